@@ -1,0 +1,141 @@
+#pragma once
+// The main dialog: the hub that holds every object of the program. Each subsystem folder
+// defines the member operations that belong to it (scene/, audio/, recording/).
+
+#include "app/ControlWrappers.h"
+#include "ui/cstring.h"
+#include "ui/wnd.h"
+
+struct IDirect3DRM;
+struct IDirectDrawClipper;
+struct IDirect3DRMDevice;
+struct IDirect3DRMViewport;
+struct IDirect3DRMFrame;
+struct IDirect3DRMMesh;
+class CAudioDevice;
+class CAudioListener;
+class CAudioSource;
+
+constexpr int IDD_ABOUTBOX = 100;
+constexpr int IDD_QUORVEL_DIALOG = 102;
+constexpr unsigned IDS_ABOUTBOX = 101;
+constexpr int IDR_MAINFRAME = 128;
+constexpr UINT IDM_ABOUTBOX = 0x0010;
+constexpr UINT ID_SIZE_LARGE = 102, ID_SIZE_MIDDLE = 103, ID_SIZE_SMALL = 104;
+constexpr UINT_PTR TIMER_RECORD = 1;
+constexpr UINT_PTR TIMER_PLAY = 2;
+
+class CAboutDlg : public CDialog {
+public:
+    CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+
+protected:
+    void DoDataExchange(CDataExchange*) override {}
+};
+
+class CQuorvelDlg : public CDialog {
+public:
+    explicit CQuorvelDlg(CWnd* parent = nullptr);
+    ~CQuorvelDlg() override;
+
+    // Source position (scene/)
+    void SetSourcePosition(float u, float v, float w);
+    // Scene (scene/)
+    int CreateScene();
+    bool SetDeviceAndViewport();
+    void SetRenderQuality();
+    bool SetupScene(IDirect3DRMFrame* scene, IDirect3DRMFrame* camera);
+    void CreateMarker();
+    // Audio (audio/)
+    int CreateAudio(); // OnCreate step 7: 0, or -1 after the teardown
+    void LoadSound(const char* path);
+
+    // Control events (routed by the event sink table)
+    void OnClickWave();
+    void OnPad1008Event(short p1, short p2, short p3);
+    void OnPad1007Event(short p1, short p2, short p3);
+    void OnPad1009Event(short p1, short p2, short p3);
+    void OnClickExit();
+    void OnClickHelp();
+    void OnClickLoadA3d();
+    void OnClickPlay();
+    void OnClickSaveA3d();
+    void OnRecordEvent(long hWnd, long newValue);
+    void OnClickSize();
+    void OnSwitch1022Event(long q1, long q2);
+    void OnSwitch1023Event(long q1, long q2);
+    void OnSwitch1024Event(long q1, long q2);
+    void OnClickEventList();
+
+    // Window messages (public so tests can drive the handlers as the framework does)
+    int OnCreate() override;
+    void OnDestroy() override;
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnPaint() override;
+    void OnLButtonDown(UINT flags, POINT pt) override;
+    void OnLButtonUp(UINT flags, POINT pt) override;
+    void OnRButtonDown(UINT flags, POINT pt) override;
+    void OnRButtonUp(UINT flags, POINT pt) override;
+    void OnMouseMove(UINT flags, POINT pt) override;
+    void OnTimer(UINT_PTR id) override;
+    void OnSysCommand(UINT id, LPARAM lParam) override;
+    void OnVScroll(UINT code, UINT pos, CWnd* bar) override;
+    HICON OnQueryDragIcon() override;
+    bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+    std::span<const EventSinkRow> GetEventSinkMap() const override;
+
+    // The work file: "<m_szWindowsDir>/a3dsave.tmp".
+    std::string WorkFilePath() const;
+
+    // Data members, in the order the dialog declares them.
+    IDirect3DRM* m_pD3DRM = nullptr;
+    IDirectDrawClipper* m_pClipper = nullptr;
+    IDirect3DRMDevice* m_pDevice = nullptr;
+    IDirect3DRMViewport* m_pViewport = nullptr;
+    IDirect3DRMFrame* m_pScene = nullptr;
+    IDirect3DRMFrame* m_pCamera = nullptr;
+    int m_nBitsPerPixel = 0;
+    IDirect3DRMMesh* m_pMarkerMesh = nullptr;
+    IDirect3DRMFrame* m_pMarkerFrame = nullptr;
+    int m_nLastX = 0;
+    int m_nLastY = 0;
+    BOOL m_bRightDrag = 0;
+    BOOL m_bLeftDrag = 0;
+    BOOL m_bLeftMoved = 0;
+    BOOL m_bRightMoved = 0;
+    BOOL m_bRecording = 0;
+    CMenu m_menuSize;
+    CString m_strA3dPath;
+    // Paths are held whole (no fixed buffer): a chosen path is never cut or overflowed.
+    CString m_szWavePath;
+    CString m_szWindowsDir;
+    int m_nPosX = 0;
+    int m_nPosY = 0;
+    int m_nPosZ = 0;
+    int m_nRecIndex = 0;
+    BOOL m_bPlaying = 0;
+    CAudioDevice* m_pAudio = nullptr;
+    CAudioListener* m_pListener = nullptr;
+    CAudioSource* m_pSource = nullptr;
+    CVornButton m_ctlExit;
+    CPadrix m_ctlPad1008;
+    CVornButton m_ctlHelp;
+    CPadrix m_ctlPad1009;
+    CVornButton m_ctlWave;
+    CPadrix m_ctlPad1007;
+    CVorntext m_ctlText1011;
+    CVorntext m_ctlText1012;
+    CVorntext m_ctlText1013;
+    CZarnSWButton m_ctlSwitch1022;
+    CZarnSWButton m_ctlSwitch1023;
+    CZarnSWButton m_ctlSwitch1024;
+    CZarnButton m_ctlRecord;
+    HICON m_hIcon = nullptr;
+
+    // The first paint makes the device and the scene setup; shared by the whole process.
+    static bool s_bFirstPaint;
+};
+
+// The program's resource module (":/quorvel").
+const ui::ResourceModule& QuorvelResources();

@@ -1,0 +1,154 @@
+#pragma once
+// The control base every control of the component model derives from: stock properties,
+// dispatch map, events, persistence through the PX_ exchange, a window (a QWidget child of the
+// container) and the properties verb. Target quorvel::olectl (needs the dialog framework).
+
+#include "ole/control.h"
+#include "ole/propexchange.h"
+#include "ui/cstring.h"
+#include "ui/gdi.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+// Holds the control's picture property (bitmap, icon or none).
+class CPictureHolder {
+public:
+    bool CreateEmpty();
+    bool CreateFromBitmap(const CBitmap* bitmap, bool transferOwnership); // shares when not owning
+    bool CreateFromIcon(const QImage& icon);
+    short GetType() const;
+    const PICTDATA* GetData() const; // nullptr when empty
+    IPictureDisp* GetPictureDispatch() const; // borrowed
+    void SetPictureDispatch(IPictureDisp* pict);
+    ole::ComPtr<IPictureDisp>& Ptr() { return m_pict; }
+
+private:
+    ole::ComPtr<IPictureDisp> m_pict;
+};
+
+struct CREATESTRUCT {
+    int x = 0, y = 0, cx = 0, cy = 0;
+    DWORD style = 0;
+};
+
+// Control flags (GetControlFlags).
+constexpr DWORD fastBeginPaint = 0x01, clipPaintDC = 0x02, pointerInactive = 0x04, noFlickerActivate = 0x08,
+                windowlessActivate = 0x10, canOptimizeDraw = 0x20;
+
+class COleControl : public ole::RefCounted<IOleControlObject> {
+public:
+    COleControl();
+    ~COleControl() override;
+
+    // IUnknown / IDispatch / IOleControlObject
+    HRESULT QueryInterface(REFIID riid, void** ppv) override;
+    HRESULT GetIDsOfNames(std::string_view name, DISPID* pid) override;
+    HRESULT Invoke(DISPID id, WORD flags, std::span<const VARIANT> args, VARIANT* result) override;
+    HRESULT SetClientSite(IControlSite* site) override;
+    HRESULT Load(std::span<const uint8_t> stream) override;
+    HRESULT InitNew() override;
+    HRESULT Save(std::vector<uint8_t>& stream) override;
+    HRESULT CreateControlWindow(HWND parent, const RECT& rc, int id, HWND* phwnd) override;
+    HWND GetControlWindow() const override;
+    HRESULT DestroyControlWindow() override;
+    HRESULT DoVerb(LONG verb, HWND parent) override;
+
+    // Stock properties.
+    OLE_COLOR GetBackColor() const { return m_clrBackColor; }
+    void SetBackColor(OLE_COLOR c);
+    OLE_COLOR GetForeColor() const { return m_clrForeColor; }
+    void SetForeColor(OLE_COLOR c);
+    BOOL GetEnabled() const { return m_bEnabled; }
+    void SetEnabled(BOOL b);
+    const CString& InternalGetText() const { return m_strText; }
+    void SetText(const std::string& s);
+    IFontDisp* InternalGetFont() const { return m_font.get(); }
+    void SetFont(IFontDisp* font);
+    COLORREF TranslateColor(OLE_COLOR c) const;
+    // Selects the stock font into dc; returns the previously selected font.
+    const CFont* SelectStockFont(CDC* dc);
+
+    // Framework services for derived controls.
+    void InvalidateControl(const RECT* rc = nullptr, bool erase = true);
+    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    bool IsModified() const { return m_bModified; }
+    void RecreateControlWindow();   // runs PreCreateWindow again and re-creates the window
+    bool SetInitialSize(int cx, int cy);
+    SIZE GetInitialSize() const { return m_initialSize; }
+    void FireEvent(DISPID id, std::initializer_list<VARIANT> params);
+    HWND GetHwnd() const;
+    void GetClientRect(RECT* rc) const;
+    bool IsOptimizedDraw() const; // the container supports optimized drawing and the flag is set
+    // Renders the control as its window would show it (OnDraw over an erased background).
+    QImage Render() const;
+
+protected:
+    // Dispatch map: derived controls add their properties and methods in their constructor.
+    struct DispEntry {
+        std::string name;
+        DISPID id;
+        VARTYPE type;
+        std::function<VARIANT()> get;                                  // property get (or none)
+        std::function<HRESULT(const VARIANT&)> put;                    // property put (or none)
+        std::function<HRESULT(std::span<const VARIANT>, VARIANT*)> method; // method (or none)
+    };
+    void AddDispEntry(DispEntry e);
+    const std::vector<DispEntry>& DispEntries() const { return m_dispMap; }
+
+    // Overridables, as the framework calls them.
+    virtual void OnDraw(CDC* pdc, const RECT& rcBounds, const RECT& rcInvalid) = 0;
+    virtual void DoPropExchange(CPropExchange* pPX); // version is the derived class's; base: extent + stock
+    virtual void OnResetState();                     // runs DoPropExchange over a reset exchange
+    virtual bool PreCreateWindow(CREATESTRUCT& cs);
+    virtual DWORD GetControlFlags() { return fastBeginPaint | clipPaintDC; }
+    virtual void OnLButtonDown(UINT flags, POINT pt);
+    virtual void OnLButtonUp(UINT flags, POINT pt);
+    virtual void OnLButtonDblClk(UINT flags, POINT pt);
+    virtual void OnMouseMove(UINT flags, POINT pt);
+    virtual void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    virtual void OnMouseWheel(int delta);
+    virtual void OnMouseEnterLeave(bool inside);
+    virtual void OnSetFocus();
+    virtual void OnKillFocus();
+    virtual void OnEnabledChanged() {}
+    virtual void OnTextChanged() {}
+    virtual void OnFontChanged() {}
+    // Property pages offered by the properties verb, in order.
+    virtual std::vector<CLSID> GetPropPageIDs() const { return {}; }
+    virtual CLSID GetClassID() const = 0;
+
+    // Part of the framework's exchange: extent, stock property mask and stock properties.
+    void ExchangeExtent(CPropExchange* pPX);
+    void ExchangeStockProps(CPropExchange* pPX);
+    bool ExchangeVersion(CPropExchange* pPX, DWORD defVersion);
+
+private:
+    friend class COleControlWidget;
+    IControlSite* m_site = nullptr;
+    std::vector<DispEntry> m_dispMap;
+    OLE_COLOR m_clrBackColor = 0x80000000 | 15; // COLOR_BTNFACE
+    OLE_COLOR m_clrForeColor = 0x80000000 | 18; // COLOR_BTNTEXT
+    BOOL m_bEnabled = TRUE;
+    CString m_strText;
+    ole::ComPtr<IFontDisp> m_font;
+    SIZE m_extent{};
+    SIZE m_initialSize{};
+    bool m_bModified = false;
+    int m_id = 0;
+    HWND m_parent = nullptr;
+    RECT m_rect{};
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// A property page of the component model: a child dialog (template of its module) whose fields
+// exchange with the edited controls' properties by name through their dispatch interfaces.
+class COlePropertyPage;
+// Runs a property frame over `pages` for the objects (nested modal run through the prompts).
+HRESULT OleCreatePropertyFrame(HWND parent, const std::string& caption, std::span<IDispatch* const> objects,
+                               std::span<const CLSID> pages);

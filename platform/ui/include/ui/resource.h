@@ -1,0 +1,40 @@
+#pragma once
+// Resources of a module (the program or a control library): dialog templates, strings,
+// bitmaps, icons and dialog init data, compiled in with Qt's resource system under a prefix
+// of the module's own (":/quorvel/", ":/zarnbutton/", ":/panelctl/").
+
+#include "ole/com.h"
+
+#include <QImage>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+struct ResourceModule {
+    std::string prefix; // ":/quorvel"
+};
+
+// The module whose resources the calling code uses by default (AfxFindResourceHandle).
+const ResourceModule& CurrentResourceModule();
+void SetCurrentResourceModule(const ResourceModule& module);
+// Makes `module` current for the lifetime of the guard (a control library's entry points).
+class ModuleStateGuard {
+public:
+    explicit ModuleStateGuard(const ResourceModule& module);
+    ~ModuleStateGuard();
+
+private:
+    ResourceModule m_saved;
+};
+
+// String table: <prefix>/strings.json {"101": "&About Quorvel..."}.
+std::optional<std::string> LoadStringResource(const ResourceModule& m, unsigned id);
+// Bitmaps by number or by name: <prefix>/bitmaps/<id>.bmp; the colour depth is kept.
+QImage LoadBitmapResource(const ResourceModule& m, const std::string& idOrName);
+// Icons: <prefix>/icons/<id>.png (the large image) and <id>-16.png.
+QImage LoadIconResource(const ResourceModule& m, unsigned id, int size = 32);
+
+} // namespace ui

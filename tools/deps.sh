@@ -1,0 +1,30 @@
+# Sourced by ./run and ./test: installs the Debian packages the build and the tests need, when missing.
+QUORVEL_PACKAGES=(cmake g++ make pkg-config clang clang-format libclang-rt-14-dev
+  qt6-base-dev libopenal-dev libopenal1 libassimp-dev libglm-dev libsimpleini-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev
+  xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core fontconfig)
+
+quorvel_install_deps() {
+  local missing=()
+  local p
+  for p in "${QUORVEL_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+quorvel_jobs() {
+  nproc 2>/dev/null || echo 2
+}
+
+quorvel_build() {
+  local dir=$1
+  shift
+  cmake -S "$QUORVEL_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j "$(quorvel_jobs)"
+}
