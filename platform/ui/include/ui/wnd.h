@@ -198,6 +198,12 @@ public:
     // template's items and hosted controls in template order (a control that cannot be created
     // ends with -1 after OnDestroy), OnInitDialog, then runs modally until EndDialog.
     virtual intptr_t DoModal();
+    // The same steps without the modal run: the window is created (as a child of parent when
+    // given: property pages) and shown; false after OnDestroy when a step fails. Tests use it.
+    bool Create(CWnd* parent = nullptr);
+    void DestroyWindow();
+    // The dialog's window widget (tests send it real mouse and key events).
+    QWidget* Widget() const;
     void EndDialog(int result);
     bool UpdateData(bool save = true);
     int TemplateId() const { return m_templateId; }
