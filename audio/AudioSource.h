@@ -1,0 +1,48 @@
+#pragma once
+// The one positional sound: a WAV file held whole in a static buffer, with its 3D interface.
+
+#include "audio/AudioDevice.h"
+
+constexpr int LOC_SOFTWARE = 0;
+constexpr int LOC_HARDWARE = 1;
+constexpr int LOC_DEFAULT = 2;
+
+constexpr int BUFFER_2D = 1;
+constexpr int BUFFER_3D = 2;
+
+constexpr int SOURCE_EMPTY = 0;
+constexpr int SOURCE_LOADED = 1;
+constexpr int SOURCE_PLAYING = 2;
+
+// What the reader found in a WAV file's format chunk, and how many sample bytes it read.
+struct WaveInfo {
+    DWORD nSamplesPerSec = 0;
+    WORD wBitsPerSample = 0;
+    WORD nBlockAlign = 0;
+    WORD nChannels = 0;
+    WORD wFormatTag = 0;
+    DWORD nAvgBytesPerSec = 0;
+    DWORD dwDataSize = 0;
+};
+
+class CAudioSource : public CAudioDevice {
+public:
+    CAudioSource() = default;
+
+    // `ds` is borrowed from the device; -1 when it is null or the file cannot be read (the
+    // latter after its own message box).
+    HRESULT CreateSource(IDirectSound* ds, const char* path, int location, BOOL play, BOOL loop, BOOL want3D);
+    HRESULT Query3DBuffer();
+    HRESULT ReleaseSource();
+    HRESULT Play();
+
+    // The samples of the file's "fmt "/"data" pair, allocated with malloc and owned by the
+    // caller (free); null when the file cannot be read.
+    static BYTE* ReadWaveFile(const char* path, WaveInfo* info);
+
+    IDirectSoundBuffer* m_pBuffer = nullptr;
+    IDirectSound3DBuffer* m_pBuffer3D = nullptr;
+    BOOL m_bLoop = 0;
+    int m_nBufferKind = 0;
+    int m_nState = SOURCE_EMPTY;
+};
