@@ -44,9 +44,9 @@ struct MenuRequest {
 class PromptService {
 public:
     virtual ~PromptService() = default;
-    virtual int MessageBox(const MessageBoxRequest& r) = 0;              // IDOK / IDYES / IDNO
+    virtual int MessageBox(const MessageBoxRequest& r) = 0;                     // IDOK / IDYES / IDNO
     virtual bool FileDialog(const FileDialogRequest& r, std::string& path) = 0; // false: cancelled
-    virtual UINT TrackMenu(const MenuRequest& r) = 0;                   // 0: nothing chosen
+    virtual UINT TrackMenu(const MenuRequest& r) = 0;                           // 0: nothing chosen
 };
 
 PromptService& Prompts();
@@ -59,9 +59,9 @@ public:
     std::vector<MessageBoxRequest> messages;
     std::vector<FileDialogRequest> fileDialogs;
     std::vector<MenuRequest> menus;
-    std::vector<int> messageAnswers;          // consumed in order; IDOK/IDYES when empty
-    std::vector<std::string> fileAnswers;     // "" = cancel; cancel when empty
-    std::vector<UINT> menuAnswers;            // 0 = nothing; 0 when empty
+    std::vector<int> messageAnswers;      // consumed in order; IDOK/IDYES when empty
+    std::vector<std::string> fileAnswers; // "" = cancel; cancel when empty
+    std::vector<UINT> menuAnswers;        // 0 = nothing; 0 when empty
     // Runs while a box is "open", so tests can let timers fire inside the nested loop.
     std::function<void()> whileOpen;
 

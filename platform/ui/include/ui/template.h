@@ -23,10 +23,10 @@ struct DialogItem {
     int id = -1;
     std::string kind;
     std::string text;
-    RECT dlu{};                       // left, top, right, bottom in dialog units
+    RECT dlu{}; // left, top, right, bottom in dialog units
     std::vector<std::string> style;
-    std::optional<CLSID> clsid;       // kind "control"
-    std::vector<uint8_t> initStream;  // persisted properties; empty: none (InitNew)
+    std::optional<CLSID> clsid;           // kind "control"
+    std::vector<uint8_t> initStream;      // persisted properties; empty: none (InitNew)
     std::vector<std::string> initStrings; // combo box / list box entries (dialog init data)
     bool HasStyle(std::string_view s) const;
 };
@@ -43,7 +43,8 @@ struct DialogTemplate {
 };
 
 // Nullopt (with a reason) when the template is missing or malformed.
-std::optional<DialogTemplate> LoadDialogTemplate(const ResourceModule& m, int id, std::string* error = nullptr);
+std::optional<DialogTemplate> LoadDialogTemplate(const ResourceModule& m, int id,
+                                                 std::string* error = nullptr);
 
 // Dialog base units for a font: "MS Sans Serif" 8 -> 6 x 13, "System" 10 -> 8 x 16.
 SIZE DialogBaseUnits(const std::string& face, int points);

@@ -37,13 +37,24 @@ constexpr int LB_ERR = -1;
 constexpr UINT SM_CXICON = 11, SM_CYICON = 12;
 int GetSystemMetrics(int index);
 
-inline UINT LOWORD(WPARAM w) { return static_cast<UINT>(w & 0xFFFF); }
-inline UINT HIWORD(WPARAM w) { return static_cast<UINT>((w >> 16) & 0xFFFF); }
-inline WPARAM MAKEWPARAM(UINT lo, UINT hi) { return (lo & 0xFFFF) | ((hi & 0xFFFF) << 16); }
+inline UINT LOWORD(WPARAM w) {
+    return static_cast<UINT>(w & 0xFFFF);
+}
+inline UINT HIWORD(WPARAM w) {
+    return static_cast<UINT>((w >> 16) & 0xFFFF);
+}
+inline WPARAM MAKEWPARAM(UINT lo, UINT hi) {
+    return (lo & 0xFFFF) | ((hi & 0xFFFF) << 16);
+}
 
 namespace ui {
+// A handle maps to nothing once its widget is gone.
 QWidget* WidgetFromHwnd(HWND h);
 HWND HwndFromWidget(QWidget* w);
+// The control id of a child window (a widget property, so any layer's widgets can carry one).
+inline constexpr const char* kCtrlIdProperty = "ui_ctrlId";
+int GetDlgCtrlID(HWND h);
+void SetDlgCtrlID(HWND h, int id);
 // The client-area surface of a dialog: paints and the 3-D device draw into it, and it is shown
 // on screen when the paint ends.
 QImage* WindowSurface(HWND h);
@@ -91,12 +102,14 @@ public:
 
     // Automation calls into the hosted control this window is (wrapper classes use these).
     // Failures are reported the framework's way (a message box) and returned.
-    HRESULT InvokeHelper(DISPID id, WORD flags, VARTYPE vtRet, VARIANT* ret, std::initializer_list<VARIANT> args);
+    HRESULT InvokeHelper(DISPID id, WORD flags, VARTYPE vtRet, VARIANT* ret,
+                         std::initializer_list<VARIANT> args);
     HRESULT SetProperty(DISPID id, const VARIANT& value);
     IOleControlObject* GetControlUnknown() const;
 
     // Creation of a control window by class id (the wrapper classes' Create).
-    bool CreateControl(REFCLSID clsid, const std::string& text, DWORD style, const RECT& rc, CWnd* parent, int id);
+    bool CreateControl(REFCLSID clsid, const std::string& text, DWORD style, const RECT& rc, CWnd* parent,
+                       int id);
 };
 
 // Data exchange between dialog members and items. Fail() refuses the save and keeps the dialog.
@@ -113,7 +126,8 @@ public:
 void DDX_Control(CDataExchange* pDX, int id, CWnd& wnd);
 void DDX_Text(CDataExchange* pDX, int id, CString& value);
 void DDX_Text(CDataExchange* pDX, int id, int& value); // "Please enter an integer."
-void DDV_MinMaxInt(CDataExchange* pDX, int value, int min, int max); // "Please enter an integer between %d and %d."
+void DDV_MinMaxInt(CDataExchange* pDX, int value, int min,
+                   int max); // "Please enter an integer between %d and %d."
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int count);
 void DDX_CBString(CDataExchange* pDX, int id, CString& value);
 void DDX_Radio(CDataExchange* pDX, int firstId, int& value);
@@ -128,9 +142,18 @@ struct EventSinkRow {
 
 namespace ui::detail {
 template <class T> struct VtOf;
-template <> struct VtOf<short> { static constexpr VARTYPE vt = VT_I2; static short Get(const VARIANT& v) { return v.iVal; } };
-template <> struct VtOf<long> { static constexpr VARTYPE vt = VT_I4; static long Get(const VARIANT& v) { return v.lVal; } };
-template <> struct VtOf<int> { static constexpr VARTYPE vt = VT_I4; static int Get(const VARIANT& v) { return v.lVal; } };
+template <> struct VtOf<short> {
+    static constexpr VARTYPE vt = VT_I2;
+    static short Get(const VARIANT& v) { return v.iVal; }
+};
+template <> struct VtOf<long> {
+    static constexpr VARTYPE vt = VT_I4;
+    static long Get(const VARIANT& v) { return v.lVal; }
+};
+template <> struct VtOf<int> {
+    static constexpr VARTYPE vt = VT_I4;
+    static int Get(const VARIANT& v) { return v.lVal; }
+};
 template <class C, class... A, size_t... I>
 void Call(C* c, void (C::*fn)(A...), std::span<const VARIANT> p, std::index_sequence<I...>) {
     (c->*fn)(VtOf<std::decay_t<A>>::Get(p[I])...);
@@ -214,9 +237,9 @@ protected:
     virtual void OnDestroy();
     virtual bool OnInitDialog(); // default: UpdateData(false)
     virtual void DoDataExchange(CDataExchange* pDX);
-    virtual void OnOK();         // UpdateData(true), then EndDialog(IDOK)
-    virtual void OnCancel();     // EndDialog(IDCANCEL)
-    virtual void OnPaint();      // default: nothing to draw
+    virtual void OnOK();     // UpdateData(true), then EndDialog(IDOK)
+    virtual void OnCancel(); // EndDialog(IDCANCEL)
+    virtual void OnPaint();  // default: nothing to draw
     virtual void OnLButtonDown(UINT flags, POINT pt);
     virtual void OnLButtonUp(UINT flags, POINT pt);
     virtual void OnRButtonDown(UINT flags, POINT pt);

@@ -1,0 +1,201 @@
+#include "ui/gdi.h"
+
+#include <QFontMetrics>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// DCs over images with an open painter; a window surface is drawn into by more than one party.
+std::vector<const CDC*>& OpenImageDCs() {
+    static std::vector<const CDC*> dcs;
+    return dcs;
+}
+
+void Forget(const CDC* dc) {
+    auto& v = OpenImageDCs();
+    v.erase(std::remove(v.begin(), v.end(), dc), v.end());
+}
+
+} // namespace
+
+CFont::CFont(const FONTDESC& desc) : m_desc(desc) {
+    m_font.setFamily(QString::fromStdString(desc.face));
+    m_font.setPixelSize(std::max(1, static_cast<int>(std::lround(desc.points * 96.0 / 72.0))));
+    m_font.setWeight(static_cast<QFont::Weight>(std::clamp<int>(desc.weight ? desc.weight : 400, 1, 1000)));
+    m_font.setItalic(desc.italic);
+    m_font.setUnderline(desc.underline);
+    m_font.setStrikeOut(desc.strikethrough);
+    m_font.setStyleStrategy(QFont::PreferAntialias);
+}
+
+QFont SystemFont() {
+    static const CFont font(FONTDESC{"MS Sans Serif", 8.0, 400, 0, false, false, false});
+    return font.Font();
+}
+
+CDC::CDC(QPainter* painter) : m_painter(painter) {}
+
+CDC::CDC(QImage* image, const QRegion& clip) : m_image(image), m_clip(clip) {}
+
+std::unique_ptr<CDC> CDC::CreateCompatibleDC(CDC*) {
+    std::unique_ptr<CDC> dc(new CDC());
+    dc->m_memory = true;
+    return dc;
+}
+
+CDC::~CDC() {
+    Suspend();
+}
+
+QPainter* CDC::Painter() const {
+    if (m_painter)
+        return m_painter;
+    QImage* target = m_image;
+    if (m_memory)
+        target = m_drawBitmap ? &m_drawBitmap->Image() : nullptr;
+    if (!target || target->isNull())
+        return nullptr;
+    ui::SuspendPainters(target);
+    m_ownPainter = std::make_unique<QPainter>(target);
+    if (!m_clip.isEmpty())
+        m_ownPainter->setClipRegion(m_clip);
+    m_painter = m_ownPainter.get();
+    OpenImageDCs().push_back(this);
+    return m_painter;
+}
+
+void CDC::Suspend(const QImage* onlyOn) const {
+    if (!m_ownPainter || (onlyOn && m_ownPainter->device() != onlyOn))
+        return;
+    m_ownPainter.reset();
+    m_painter = nullptr;
+    Forget(this);
+}
+
+void ui::SuspendPainters(const QImage* image) {
+    auto dcs = OpenImageDCs();
+    for (const CDC* dc : dcs)
+        dc->Suspend(image);
+}
+
+const CBitmap* CDC::SelectObject(const CBitmap* bitmap) {
+    const CBitmap* previous = m_bitmap;
+    if (!m_memory)
+        return nullptr;
+    Suspend();
+    m_bitmap = bitmap;
+    m_drawBitmap = nullptr;
+    return previous;
+}
+
+CBitmap* CDC::SelectObject(CBitmap* bitmap) {
+    CBitmap* previous = const_cast<CBitmap*>(SelectObject(static_cast<const CBitmap*>(bitmap)));
+    if (m_memory)
+        m_drawBitmap = bitmap;
+    return previous;
+}
+
+const CFont* CDC::SelectObject(const CFont* font) {
+    const CFont* previous = m_font;
+    m_font = font;
+    return previous;
+}
+
+COLORREF CDC::SetTextColor(COLORREF c) {
+    return std::exchange(m_textColor, c);
+}
+COLORREF CDC::SetBkColor(COLORREF c) {
+    return std::exchange(m_bkColor, c);
+}
+int CDC::SetBkMode(int mode) {
+    return std::exchange(m_bkMode, mode);
+}
+UINT CDC::SetTextAlign(UINT align) {
+    return std::exchange(m_align, align);
+}
+
+QFont CDC::CurrentFont() const {
+    return m_font ? m_font->Font() : SystemFont();
+}
+
+SIZE CDC::GetTextExtent(const std::string& text) const {
+    QFontMetrics fm(CurrentFont());
+    return {fm.horizontalAdvance(QString::fromStdString(text)), fm.height()};
+}
+
+bool CDC::ExtTextOut(int x, int y, UINT options, const RECT* clip, const std::string& text) {
+    QPainter* p = Painter();
+    if (!p)
+        return false;
+    const QString s = QString::fromStdString(text);
+    const QFont font = CurrentFont();
+    QFontMetrics fm(font);
+    const int width = fm.horizontalAdvance(s);
+    int left = x;
+    if ((m_align & TA_CENTER) == TA_CENTER)
+        left = x - width / 2;
+    else if (m_align & TA_RIGHT)
+        left = x - width;
+    p->save();
+    if (clip && (options & ETO_OPAQUE))
+        p->fillRect(ToQRect(*clip), ToQColor(m_bkColor));
+    if (clip && (options & ETO_CLIPPED))
+        p->setClipRect(ToQRect(*clip), p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    if (m_bkMode == OPAQUE)
+        p->fillRect(QRect(left, y, width, fm.height()), ToQColor(m_bkColor));
+    p->setFont(font);
+    p->setPen(ToQColor(m_textColor));
+    p->drawText(QPoint(left, y + fm.ascent()), s);
+    p->restore();
+    return true;
+}
+
+void CDC::FillSolidRect(const RECT& rc, COLORREF c) {
+    if (QPainter* p = Painter())
+        p->fillRect(ToQRect(rc), ToQColor(c));
+    m_bkColor = c;
+}
+
+const QImage* CDC::SourceImage() const {
+    if (m_memory)
+        return m_drawBitmap ? &m_drawBitmap->Image() : (m_bitmap ? &m_bitmap->Image() : nullptr);
+    if (m_image)
+        return m_image;
+    if (m_painter && m_painter->device() && m_painter->device()->devType() == QInternal::Image)
+        return static_cast<const QImage*>(m_painter->device());
+    return nullptr;
+}
+
+bool CDC::Copy(const QRect& to, CDC* src, const QRect& from) {
+    if (!src)
+        return false;
+    const QImage* image = src->SourceImage();
+    QPainter* p = Painter();
+    if (!image || image->isNull() || !p)
+        return false;
+    // Copying from the image this DC paints into would read what is being written.
+    const QImage source = (image == SourceImage()) ? image->copy(from) : QImage();
+    p->save();
+    p->setCompositionMode(QPainter::CompositionMode_Source);
+    if (source.isNull())
+        p->drawImage(to, *image, from);
+    else
+        p->drawImage(to, source);
+    p->restore();
+    return true;
+}
+
+bool CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int) {
+    if (w <= 0 || h <= 0)
+        return true;
+    return Copy(QRect(x, y, w, h), src, QRect(sx, sy, w, h));
+}
+
+bool CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int sw, int sh, int) {
+    if (w == 0 || h == 0 || sw == 0 || sh == 0)
+        return true;
+    return Copy(QRect(x, y, w, h).normalized(), src, QRect(sx, sy, sw, sh).normalized());
+}

@@ -1,0 +1,128 @@
+#include "ui/gdi.h"
+
+#include <QFontMetrics>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The columns of `image` in row band [top, bottom) that hold a pixel of colour `c`.
+std::pair<int, int> InkSpan(const QImage& image, QRgb c) {
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (c & 0xFFFFFF)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+    return {first, last};
+}
+
+QImage White(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+} // namespace
+
+TEST(Gdi, TextAlignmentNamesTheReferencePoint) {
+    struct Case {
+        UINT align;
+        int x;
+    } cases[] = {{TA_LEFT, 20}, {TA_RIGHT, 180}, {TA_CENTER, 100}};
+    for (const Case& c : cases) {
+        QImage image = White(200, 40);
+        CDC dc(&image, QRegion());
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(RGB(255, 0, 0));
+        dc.SetTextAlign(c.align);
+        const std::string text = "WWWW";
+        const int width = dc.GetTextExtent(text).cx;
+        ASSERT_GT(width, 10);
+        ASSERT_TRUE(dc.ExtTextOut(c.x, 5, 0, nullptr, text));
+        dc.Suspend();
+        auto [first, last] = InkSpan(image, qRgb(255, 0, 0));
+        const int expectedLeft = c.align == TA_LEFT    ? c.x
+                                 : c.align == TA_RIGHT ? c.x - width
+                                                       : c.x - width / 2;
+        // Glyphs keep side bearings inside their advance, so compare the middle of the ink.
+        EXPECT_NEAR((first + last) / 2.0, expectedLeft + width / 2.0, 2.0) << "align " << c.align;
+        EXPECT_GE(first, expectedLeft) << "align " << c.align;
+        EXPECT_LE(last, expectedLeft + width) << "align " << c.align;
+    }
+}
+
+TEST(Gdi, ClippedTextStaysInsideAndOpaqueModeFillsTheCell) {
+    QImage image = White(200, 40);
+    CDC dc(&image, QRegion());
+    dc.SetTextColor(RGB(0, 0, 255));
+    dc.SetBkColor(RGB(0, 255, 0));
+    dc.SetBkMode(TRANSPARENT);
+    RECT clip{10, 0, 30, 40};
+    dc.ExtTextOut(10, 5, ETO_CLIPPED, &clip, "WWWWWWWWWW");
+    dc.Suspend();
+    auto [first, last] = InkSpan(image, qRgb(0, 0, 255));
+    EXPECT_GE(first, 10);
+    EXPECT_LT(last, 30);
+
+    QImage opaque = White(200, 40);
+    CDC dc2(&opaque, QRegion());
+    dc2.SetBkColor(RGB(0, 255, 0));
+    dc2.ExtTextOut(50, 5, 0, nullptr, "x");
+    dc2.Suspend();
+    EXPECT_EQ(InkSpan(opaque, qRgb(0, 255, 0)).first, 50);
+}
+
+TEST(Gdi, BitBltCopiesFromAMemoryDCExactly) {
+    QImage strip(4, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 4; ++x)
+            strip.setPixel(x, y, qRgb(y * 30, x * 60, 7));
+    CBitmap bitmap(strip);
+    QImage target = White(20, 20);
+    CDC dc(&target, QRegion());
+    auto mem = CDC::CreateCompatibleDC(&dc);
+    EXPECT_EQ(mem->SelectObject(static_cast<const CBitmap*>(&bitmap)), nullptr);
+    // Frame 2 of a strip of 4x2 frames.
+    ASSERT_TRUE(dc.BitBlt(5, 6, 4, 2, mem.get(), 0, 4, SRCCOPY));
+    ASSERT_TRUE(dc.StretchBlt(10, 10, 8, 4, mem.get(), 0, 0, 4, 2, SRCCOPY));
+    dc.Suspend();
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(target.pixel(5 + x, 6 + y), strip.pixel(x, 4 + y));
+    EXPECT_EQ(target.pixel(4, 6), qRgb(255, 255, 255));
+    EXPECT_EQ(target.pixel(10 + 7, 10 + 3), strip.pixel(3, 1));
+}
+
+TEST(Gdi, PaintClipLimitsDrawingAndSuspendLetsAnotherPainterIn) {
+    QImage image = White(50, 50);
+    CDC dc(&image, QRegion(10, 10, 10, 10));
+    dc.FillSolidRect({0, 0, 50, 50}, RGB(0, 0, 0));
+    // Another party (the 3-D device) paints into the same image mid-paint.
+    ui::SuspendPainters(&image);
+    {
+        QPainter other(&image);
+        ASSERT_TRUE(other.isActive());
+        other.fillRect(40, 40, 5, 5, Qt::red);
+    }
+    dc.FillSolidRect({12, 12, 14, 14}, RGB(0, 0, 255));
+    dc.Suspend();
+    EXPECT_EQ(image.pixel(5, 5), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(15, 15), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(13, 13), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(42, 42), qRgb(255, 0, 0));
+}
+
+TEST(Gdi, FontFromDescriptionKeepsStyleAndSubstitutesMissingFaces) {
+    FONTDESC desc{"No Such Face At All", 8.25, 700, 136, true, true, false};
+    CFont font(desc);
+    EXPECT_EQ(font.Desc(), desc);
+    EXPECT_EQ(font.Font().pixelSize(), 11);
+    EXPECT_TRUE(font.Font().italic());
+    EXPECT_TRUE(font.Font().underline());
+    EXPECT_EQ(font.Font().weight(), QFont::Bold);
+    // A missing face still measures text: fontconfig found a stand-in.
+    EXPECT_GT(QFontMetrics(font.Font()).horizontalAdvance("abc"), 0);
+}
