@@ -1,0 +1,90 @@
+#pragma once
+// Profile (INI) files: sections in brackets and key=value lines under them.
+//
+// The bytes are the format of the work file and of .a3d files, so they are kept stable: a
+// rewrite changes only the lines that were edited, every line we write ends in "\r\n", and
+// reading accepts "\r\n" and "\n". Section and key names compare without regard to ASCII case;
+// values are kept exactly as they stand after '=' (a trailing blank is part of the value).
+// The first of duplicate sections or keys is the one read and written.
+//
+// A last line without a line end is taken as torn (a write cut short by a kill) and is not part
+// of the file: it reads as missing, and the next write leaves it out.
+
+#include "ole/com.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace win {
+
+class ProfileDocument {
+public:
+    // Never fails: lines that are neither a section nor a key are kept and ignored.
+    static ProfileDocument Parse(std::string_view bytes);
+
+    std::optional<std::string_view> Get(std::string_view section, std::string_view key) const;
+
+    // What an edit did to the bytes: nothing, only added text at the very end, or anything else.
+    enum class Change { None, Appended, Rewritten };
+    // Replaces the first such key in place, or adds it at the end of its section (a new section
+    // goes at the end of the file). On Appended, *appended receives the added bytes.
+    Change Set(std::string_view section, std::string_view key, std::string_view value,
+               std::string* appended = nullptr);
+    Change Remove(std::string_view section, std::string_view key);
+    Change RemoveSection(std::string_view section);
+
+    std::string Serialize() const;
+
+private:
+    struct Line {
+        std::string text;              // without its line end
+        size_t eq = std::string::npos; // position of '=' for a key line
+        bool crlf = true;
+    };
+    struct Section {
+        size_t header = 0;                            // line of "[name]"
+        size_t last = 0;                              // last key line, or the header when it has none
+        std::unordered_map<std::string, size_t> keys; // lower-case key -> first line
+    };
+    void Reindex();
+    const Section* Find(std::string_view section) const;
+
+    std::vector<Line> m_lines;
+    std::vector<Section> m_sections;
+    std::unordered_map<std::string, size_t> m_sectionIndex; // lower-case name -> first section
+    bool m_tornTail = false;                                // the file holds bytes after the last full line
+};
+
+namespace testing {
+// How many times a profile file has been read from disk and parsed (the cache's misses).
+size_t ProfileParseCount();
+// Forgets every cached file.
+void ResetProfileCache();
+} // namespace testing
+
+} // namespace win
+
+// The profile functions as the system calls them. Names and values travel as UTF-8.
+//
+// Copies at most size - 1 characters of the value (or of the default, "" when null) and a
+// terminating zero into buffer; returns the number of characters copied.
+DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue, char* buffer,
+                               DWORD size, const char* fileName);
+// key null removes the section, value null removes the key. Creates a missing file. FALSE when
+// the file cannot be written, or when a name or value would not stay one line (a line break,
+// '=' in a key, ']' in a section name): such text would change other entries of the file.
+BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const char* fileName);
+
+inline DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                                     char* buffer, DWORD size, const char* fileName) {
+    return GetPrivateProfileStringA(section, key, defaultValue, buffer, size, fileName);
+}
+inline BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
+                                      const char* fileName) {
+    return WritePrivateProfileStringA(section, key, value, fileName);
+}

@@ -1,0 +1,193 @@
+#include "win/profile.h"
+
+#include <algorithm>
+
+namespace win {
+namespace {
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); });
+    return out;
+}
+
+std::string_view Trim(std::string_view s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// The section name of a "[name]" line, nullopt for any other line.
+std::optional<std::string_view> SectionName(std::string_view text) {
+    const std::string_view t = Trim(text);
+    if (t.empty() || t.front() != '[')
+        return std::nullopt;
+    const size_t close = t.find(']');
+    return Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+}
+
+// A key line has a non-empty name before '='; lines starting with ';' are comments.
+size_t KeySeparator(std::string_view text) {
+    const std::string_view t = Trim(text);
+    if (t.empty() || t.front() == ';')
+        return std::string::npos;
+    const size_t eq = text.find('=');
+    if (eq == std::string::npos || Trim(text.substr(0, eq)).empty())
+        return std::string::npos;
+    return eq;
+}
+
+} // namespace
+
+ProfileDocument ProfileDocument::Parse(std::string_view bytes) {
+    ProfileDocument doc;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        const size_t nl = bytes.find('\n', pos);
+        if (nl == std::string_view::npos) {
+            doc.m_tornTail = true;
+            break;
+        }
+        Line line;
+        size_t end = nl;
+        line.crlf = end > pos && bytes[end - 1] == '\r';
+        if (line.crlf)
+            --end;
+        line.text.assign(bytes.substr(pos, end - pos));
+        doc.m_lines.push_back(std::move(line));
+        pos = nl + 1;
+    }
+    doc.Reindex();
+    return doc;
+}
+
+void ProfileDocument::Reindex() {
+    m_sections.clear();
+    m_sectionIndex.clear();
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        Line& line = m_lines[i];
+        line.eq = std::string::npos;
+        if (const auto name = SectionName(line.text)) {
+            m_sectionIndex.emplace(Lower(*name), m_sections.size());
+            m_sections.push_back(Section{i, i, {}});
+            continue;
+        }
+        if (m_sections.empty())
+            continue; // text before the first section belongs to none
+        line.eq = KeySeparator(line.text);
+        if (line.eq == std::string::npos)
+            continue;
+        Section& s = m_sections.back();
+        s.keys.emplace(Lower(Trim(std::string_view(line.text).substr(0, line.eq))), i);
+        s.last = i;
+    }
+}
+
+const ProfileDocument::Section* ProfileDocument::Find(std::string_view section) const {
+    const auto it = m_sectionIndex.find(Lower(Trim(section)));
+    return it == m_sectionIndex.end() ? nullptr : &m_sections[it->second];
+}
+
+std::optional<std::string_view> ProfileDocument::Get(std::string_view section, std::string_view key) const {
+    const Section* s = Find(section);
+    if (!s)
+        return std::nullopt;
+    const auto it = s->keys.find(Lower(Trim(key)));
+    if (it == s->keys.end())
+        return std::nullopt;
+    const Line& line = m_lines[it->second];
+    return std::string_view(line.text).substr(line.eq + 1);
+}
+
+ProfileDocument::Change ProfileDocument::Set(std::string_view section, std::string_view key,
+                                             std::string_view value, std::string* appended) {
+    key = Trim(key);
+    section = Trim(section);
+    Line line{std::string(key) + "=" + std::string(value), key.size(), true};
+    const auto sit = m_sectionIndex.find(Lower(section));
+    if (sit != m_sectionIndex.end()) {
+        Section& s = m_sections[sit->second];
+        if (const auto kit = s.keys.find(Lower(key)); kit != s.keys.end()) {
+            Line& old = m_lines[kit->second];
+            if (std::string_view(old.text).substr(old.eq + 1) == value)
+                return Change::None;
+            // The key keeps its own spelling; only the value changes.
+            old.text = old.text.substr(0, old.eq + 1) + std::string(value);
+            m_tornTail = false;
+            return Change::Rewritten;
+        }
+        const size_t at = s.last + 1;
+        const bool atEnd = at == m_lines.size() && !m_tornTail;
+        if (atEnd) {
+            if (appended)
+                *appended = line.text + "\r\n";
+            s.keys.emplace(Lower(key), at);
+            s.last = at;
+            m_lines.push_back(std::move(line));
+            return Change::Appended;
+        }
+        m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+        Reindex();
+        m_tornTail = false;
+        return Change::Rewritten;
+    }
+    const bool atEnd = !m_tornTail;
+    Line header{"[" + std::string(section) + "]", std::string::npos, true};
+    if (atEnd && appended)
+        *appended = header.text + "\r\n" + line.text + "\r\n";
+    const size_t at = m_lines.size();
+    m_sectionIndex.emplace(Lower(section), m_sections.size());
+    m_sections.push_back(Section{at, at + 1, {{Lower(key), at + 1}}});
+    m_lines.push_back(std::move(header));
+    m_lines.push_back(std::move(line));
+    m_tornTail = false;
+    return atEnd ? Change::Appended : Change::Rewritten;
+}
+
+ProfileDocument::Change ProfileDocument::Remove(std::string_view section, std::string_view key) {
+    const Section* s = Find(section);
+    if (!s)
+        return Change::None;
+    const auto it = s->keys.find(Lower(Trim(key)));
+    if (it == s->keys.end())
+        return Change::None;
+    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(it->second));
+    Reindex();
+    m_tornTail = false;
+    return Change::Rewritten;
+}
+
+ProfileDocument::Change ProfileDocument::RemoveSection(std::string_view section) {
+    const Section* s = Find(section);
+    if (!s)
+        return Change::None;
+    // The section's lines run to the next section header or the end of the file.
+    const size_t first = s->header;
+    size_t end = first + 1;
+    while (end < m_lines.size() && !SectionName(m_lines[end].text))
+        ++end;
+    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(first),
+                  m_lines.begin() + static_cast<std::ptrdiff_t>(end));
+    Reindex();
+    m_tornTail = false;
+    return Change::Rewritten;
+}
+
+std::string ProfileDocument::Serialize() const {
+    size_t total = 0;
+    for (const Line& l : m_lines)
+        total += l.text.size() + 2;
+    std::string out;
+    out.reserve(total);
+    for (const Line& l : m_lines) {
+        out += l.text;
+        out += l.crlf ? "\r\n" : "\n";
+    }
+    return out;
+}
+
+} // namespace win
