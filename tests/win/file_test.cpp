@@ -1,6 +1,6 @@
 #include "readonly.h"
 #include "testenv.h"
-#include "win/file.h"
+#include "win/files.h"
 
 #include <QDir>
 
@@ -25,7 +25,7 @@ QStringList Entries(const std::string& dir) {
 TEST(WindowsDirectory, IsTheStateFolderAndIsCreated) {
     const std::string state = testenv::Root() + "/XDG_STATE_HOME";
     QDir(QString::fromStdString(state + "/quorvel")).removeRecursively();
-    EXPECT_EQ(GetWindowsDirectory(), state + "/quorvel");
+    EXPECT_EQ(win::GetWindowsDirectory(), state + "/quorvel");
     EXPECT_EQ(GetFileAttributesA((state + "/quorvel").c_str()), FILE_ATTRIBUTE_DIRECTORY);
 
     const std::string expected = state + "/quorvel";
@@ -43,7 +43,7 @@ TEST(WindowsDirectory, FallsBackToHomeWithoutState) {
     const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_STATE_HOME", "relative/ignored", 1);
-    EXPECT_EQ(GetWindowsDirectory(), home + "/.local/state/quorvel");
+    EXPECT_EQ(win::GetWindowsDirectory(), home + "/.local/state/quorvel");
     EXPECT_EQ(GetFileAttributesA((home + "/.local/state/quorvel").c_str()), FILE_ATTRIBUTE_DIRECTORY);
     setenv("XDG_STATE_HOME", saved.c_str(), 1);
     setenv("HOME", savedHome.c_str(), 1);

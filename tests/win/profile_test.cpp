@@ -1,6 +1,6 @@
 #include "readonly.h"
 #include "testenv.h"
-#include "win/file.h"
+#include "win/files.h"
 #include "win/profile.h"
 
 #include <gtest/gtest.h>

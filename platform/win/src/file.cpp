@@ -1,4 +1,4 @@
-#include "win/file.h"
+#include "win/files.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -47,7 +47,7 @@ std::string BaseName(const std::string& path) {
 
 } // namespace
 
-std::string GetWindowsDirectory() {
+std::string win::GetWindowsDirectory() {
     std::string base;
     const char* state = std::getenv("XDG_STATE_HOME");
     if (state && state[0] == '/') {
@@ -64,7 +64,7 @@ std::string GetWindowsDirectory() {
 }
 
 UINT GetWindowsDirectoryA(char* buffer, UINT size) {
-    const std::string dir = GetWindowsDirectory();
+    const std::string dir = win::GetWindowsDirectory();
     if (!buffer || dir.size() + 1 > size)
         return static_cast<UINT>(dir.size() + 1);
     std::memcpy(buffer, dir.c_str(), dir.size() + 1);

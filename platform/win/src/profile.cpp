@@ -1,4 +1,4 @@
-#include "win/file.h"
+#include "win/files.h"
 #include "win/profile.h"
 
 #include <algorithm>
