@@ -1,0 +1,145 @@
+// The main dialog's own part: construction, window creation, initialisation, the system menu,
+// the help and exit buttons and the event sink table. The subsystems add their handlers in
+// scene/, audio/ and recording/.
+
+#include "app/QuorvelDlg.h"
+
+#include "win/files.h"
+#include "ui/prompt.h"
+#include "ui/resource.h"
+
+#include <QWidget>
+
+bool CQuorvelDlg::s_bFirstPaint = true;
+
+const ui::ResourceModule& QuorvelResources() {
+    static const ui::ResourceModule module{":/quorvel"};
+    return module;
+}
+
+namespace {
+const QImage& ProgramIcon() {
+    static const QImage icon = ui::LoadIconResource(QuorvelResources(), IDR_MAINFRAME, 32);
+    return icon;
+}
+} // namespace
+
+CQuorvelDlg::CQuorvelDlg(CWnd* parent) : CDialog(IDD_QUORVEL_DIALOG, parent) {
+    m_hIcon = &ProgramIcon();
+}
+
+// Destroying the dialog releases nothing of the audio objects: they live until the process ends.
+CQuorvelDlg::~CQuorvelDlg() = default;
+
+std::string CQuorvelDlg::WorkFilePath() const {
+    return m_szWindowsDir + "/a3dsave.tmp";
+}
+
+int CQuorvelDlg::OnCreate() {
+    if (CDialog::OnCreate() == -1)
+        return -1;
+    m_strA3dPath.Empty();
+    m_bRecording = 0;
+    m_bLeftMoved = 0;
+    m_bRightMoved = 0;
+    m_bPlaying = 0;
+    m_szWindowsDir = win::GetWindowsDirectory();
+    // A work file left by an earlier run is stale; a missing one is fine.
+    win::DeleteFile(WorkFilePath());
+
+    m_menuSize.CreatePopupMenu();
+    m_menuSize.AppendMenu(MF_STRING, ID_SIZE_LARGE, "LARGE");
+    m_menuSize.AppendMenu(MF_STRING, ID_SIZE_MIDDLE, "MIDDLE");
+    m_menuSize.AppendMenu(MF_STRING | MF_CHECKED, ID_SIZE_SMALL, "SMALL");
+
+    if (CreateAudio() == -1)
+        return -1;
+
+    if (QWidget* w = ui::WidgetFromHwnd(m_hWnd))
+        m_nBitsPerPixel = w->depth();
+
+    if (CreateScene() == -1)
+        return -1;
+    return 0;
+}
+
+bool CQuorvelDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+
+    if (CMenu* sysMenu = GetSystemMenu(false)) {
+        CString about;
+        about.LoadString(IDS_ABOUTBOX);
+        if (!about.IsEmpty()) {
+            sysMenu->AppendMenu(MF_SEPARATOR);
+            sysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
+        }
+    }
+    SetIcon(m_hIcon, true);
+    SetIcon(m_hIcon, false);
+    // A right-click in the 3-D view drags the marker in depth; elsewhere it opens the system menu.
+    SetSystemMenuExclusion(RECT{0, 0, 300, 300});
+    return true;
+}
+
+void CQuorvelDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, 1014, m_ctlExit);
+    DDX_Control(pDX, 1008, m_ctlPad1008);
+    DDX_Control(pDX, 1015, m_ctlHelp);
+    DDX_Control(pDX, 1009, m_ctlPad1009);
+    DDX_Control(pDX, 1010, m_ctlWave);
+    DDX_Control(pDX, 1007, m_ctlPad1007);
+    DDX_Control(pDX, 1011, m_ctlText1011);
+    DDX_Control(pDX, 1012, m_ctlText1012);
+    DDX_Control(pDX, 1013, m_ctlText1013);
+    DDX_Control(pDX, 1022, m_ctlSwitch1022);
+    DDX_Control(pDX, 1023, m_ctlSwitch1023);
+    DDX_Control(pDX, 1024, m_ctlSwitch1024);
+    DDX_Control(pDX, 1021, m_ctlRecord);
+}
+
+void CQuorvelDlg::OnSysCommand(UINT id, LPARAM lParam) {
+    if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg about;
+        about.DoModal();
+    } else {
+        CDialog::OnSysCommand(id, lParam);
+    }
+}
+
+HICON CQuorvelDlg::OnQueryDragIcon() {
+    return m_hIcon;
+}
+
+void CQuorvelDlg::OnVScroll(UINT code, UINT pos, CWnd* bar) {
+    CDialog::OnVScroll(code, pos, bar);
+}
+
+void CQuorvelDlg::OnClickExit() {
+    EndDialog(0);
+}
+
+void CQuorvelDlg::OnClickHelp() {
+    AfxMessageBox("Help Dialog", MB_OK);
+}
+
+std::span<const EventSinkRow> CQuorvelDlg::GetEventSinkMap() const {
+    static const EventSinkRow rows[] = {
+        ON_EVENT(CQuorvelDlg, 1010, DISPID_CLICK, OnClickWave),
+        ON_EVENT(CQuorvelDlg, 1008, 1, OnPad1008Event),
+        ON_EVENT(CQuorvelDlg, 1007, 1, OnPad1007Event),
+        ON_EVENT(CQuorvelDlg, 1009, 1, OnPad1009Event),
+        ON_EVENT(CQuorvelDlg, 1014, DISPID_CLICK, OnClickExit),
+        ON_EVENT(CQuorvelDlg, 1015, DISPID_CLICK, OnClickHelp),
+        ON_EVENT(CQuorvelDlg, 1020, DISPID_CLICK, OnClickLoadA3d),
+        ON_EVENT(CQuorvelDlg, 1019, DISPID_CLICK, OnClickPlay),
+        ON_EVENT(CQuorvelDlg, 1017, DISPID_CLICK, OnClickSaveA3d),
+        ON_EVENT(CQuorvelDlg, 1021, 1, OnRecordEvent),
+        ON_EVENT(CQuorvelDlg, 1018, DISPID_CLICK, OnClickSize),
+        ON_EVENT(CQuorvelDlg, 1022, 1, OnSwitch1022Event),
+        ON_EVENT(CQuorvelDlg, 1023, 1, OnSwitch1023Event),
+        ON_EVENT(CQuorvelDlg, 1024, 1, OnSwitch1024Event),
+        ON_EVENT(CQuorvelDlg, 1025, DISPID_CLICK, OnClickEventList),
+    };
+    return rows;
+}

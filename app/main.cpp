@@ -1,0 +1,17 @@
+// The program: one modal dialog, then the end.
+
+#include "app/QuorvelApp.h"
+#include "app/QuorvelDlg.h"
+#include "ui/resource.h"
+
+#include <QApplication>
+
+namespace {
+CQuorvelApp theApp;
+}
+
+int main(int argc, char** argv) {
+    QApplication qapp(argc, argv);
+    ui::SetCurrentResourceModule(QuorvelResources());
+    return theApp.Run(argc, argv);
+}
