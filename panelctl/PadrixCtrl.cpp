@@ -1,0 +1,187 @@
+#include "PadrixCtrl.h"
+
+#include "PanelArgs.h"
+#include "PanelClassIds.h"
+#include "PanelKeys.h"
+#include "panelctl/PadGrid.h"
+
+#include <QPainter>
+
+#include <array>
+
+namespace panelctl {
+
+namespace {
+const QColor kBack(18, 34, 26);
+const QColor kCentre(32, 62, 46);
+const QColor kGrid(52, 98, 72);
+const QColor kBorder(110, 170, 130);
+const QColor kFocusBorder(220, 240, 225);
+const QColor kPadPointColor(255, 214, 40);
+} // namespace
+
+CPadrixCtrl::CPadrixCtrl() {
+    AddDispEntry({"Activate",
+                  DISPID_PADRIX_ACTIVATE,
+                  VT_I2,
+                  {},
+                  {},
+                  [this](std::span<const VARIANT> args, VARIANT* result) -> HRESULT {
+                      if (!args.empty())
+                          return DISP_E_BADPARAMCOUNT;
+                      if (!m_bActive) {
+                          m_bActive = true;
+                          InvalidateControl(nullptr, false);
+                      }
+                      if (result)
+                          *result = VARIANT::I2(0);
+                      return S_OK;
+                  }});
+    AddDispEntry({"SetPoint",
+                  DISPID_PADRIX_SETPOINT,
+                  VT_BOOL,
+                  {},
+                  {},
+                  [this](std::span<const VARIANT> args, VARIANT* result) -> HRESULT {
+                      std::array<int16_t, 3> a{};
+                      if (HRESULT hr = ShortArgs(args, a); FAILED(hr))
+                          return hr;
+                      // The first argument only ever says "show"; cells off the grid sit on its edge.
+                      const int cellA = ClampCell(a[1]);
+                      const int cellB = ClampCell(a[2]);
+                      if (cellA != m_nCellA || cellB != m_nCellB) {
+                          m_nCellA = cellA;
+                          m_nCellB = cellB;
+                          if (m_bActive)
+                              InvalidateControl(nullptr, false);
+                      }
+                      if (result)
+                          *result = VARIANT::Bool(true);
+                      return S_OK;
+                  }});
+}
+
+void CPadrixCtrl::DoPropExchange(CPropExchange* pPX) {
+    ExchangeVersion(pPX, kPropVersion);
+    COleControl::DoPropExchange(pPX);
+}
+
+CLSID CPadrixCtrl::GetClassID() const {
+    return CLSID_Padrix;
+}
+
+void CPadrixCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT&) {
+    QPainter* p = pdc->Painter();
+    const int x0 = rcBounds.left, y0 = rcBounds.top;
+    const PadAxis across{rcBounds.Width()}, down{rcBounds.Height()};
+    const auto cellRect = [&](int a, int b) {
+        return QRect(QPoint(x0 + across.CellStart(a), y0 + down.CellStart(b)),
+                     QPoint(x0 + across.CellStart(a + 1) - 1, y0 + down.CellStart(b + 1) - 1));
+    };
+    const bool enabled = GetEnabled();
+    const auto dim = [enabled](QColor c) { return enabled ? c : c.darker(160); };
+
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->fillRect(QRect(x0, y0, rcBounds.Width(), rcBounds.Height()), dim(kBack));
+    p->fillRect(cellRect(kPadCentreCell, kPadCentreCell), dim(kCentre));
+    for (int c = 1; c < kPadCells; ++c) {
+        p->fillRect(QRect(x0 + across.CellStart(c), y0, 1, rcBounds.Height()), dim(kGrid));
+        p->fillRect(QRect(x0, y0 + down.CellStart(c), rcBounds.Width(), 1), dim(kGrid));
+    }
+    if (m_bActive) {
+        // Inset from the grid lines so the point reads as sitting in its cell.
+        QRect r = cellRect(m_nCellA, m_nCellB).adjusted(2, 2, -1, -1);
+        if (r.width() < 1 || r.height() < 1)
+            r = cellRect(m_nCellA, m_nCellB);
+        p->fillRect(r, dim(kPadPointColor));
+    }
+    p->setPen(m_bFocus ? kFocusBorder : dim(kBorder));
+    p->setBrush(Qt::NoBrush);
+    p->drawRect(QRect(x0, y0, rcBounds.Width() - 1, rcBounds.Height() - 1));
+    p->restore();
+}
+
+void CPadrixCtrl::Pick(int cellA, int cellB) {
+    m_nPickA = cellA;
+    m_nPickB = cellB;
+    // The host answers with SetPoint, which may come back into this control; stay alive for it.
+    AddRef();
+    FireEvent(DISPID_PADRIX_POINTCHANGED,
+              {VARIANT::I2(0), VARIANT::I2(ValueOfCell(cellA)), VARIANT::I2(ValueOfCell(cellB))});
+    Release();
+}
+
+void CPadrixCtrl::OnLButtonDown(UINT, POINT pt) {
+    if (!GetEnabled())
+        return;
+    RECT rc;
+    GetClientRect(&rc);
+    m_bTracking = true;
+    Pick(PadAxis{rc.right - rc.left}.CellAt(pt.x - rc.left),
+         PadAxis{rc.bottom - rc.top}.CellAt(pt.y - rc.top));
+}
+
+void CPadrixCtrl::OnMouseMove(UINT flags, POINT pt) {
+    if (!m_bTracking)
+        return;
+    if (!(flags & 0x0001) || !GetEnabled()) { // MK_LBUTTON: the release went elsewhere
+        m_bTracking = false;
+        return;
+    }
+    RECT rc;
+    GetClientRect(&rc);
+    // Dragging past the edge keeps the edge cell, as the pointer still means "that far".
+    const int a = PadAxis{rc.right - rc.left}.CellAt(pt.x - rc.left);
+    const int b = PadAxis{rc.bottom - rc.top}.CellAt(pt.y - rc.top);
+    if (a != m_nPickA || b != m_nPickB)
+        Pick(a, b);
+}
+
+void CPadrixCtrl::OnLButtonUp(UINT, POINT) {
+    m_bTracking = false;
+}
+
+void CPadrixCtrl::OnKeyDown(UINT key, UINT, UINT) {
+    if (!GetEnabled())
+        return;
+    int a = m_nCellA, b = m_nCellB;
+    switch (key) {
+    case kKeyLeft:
+        --a;
+        break;
+    case kKeyRight:
+        ++a;
+        break;
+    case kKeyUp:
+        --b;
+        break;
+    case kKeyDown:
+        ++b;
+        break;
+    default:
+        return;
+    }
+    a = ClampCell(a);
+    b = ClampCell(b);
+    if (a != m_nCellA || b != m_nCellB)
+        Pick(a, b);
+}
+
+void CPadrixCtrl::OnSetFocus() {
+    m_bFocus = true;
+    InvalidateControl(nullptr, false);
+}
+
+void CPadrixCtrl::OnKillFocus() {
+    m_bFocus = false;
+    m_bTracking = false;
+    InvalidateControl(nullptr, false);
+}
+
+void CPadrixCtrl::OnEnabledChanged() {
+    m_bTracking = false;
+    InvalidateControl(nullptr, false);
+}
+
+} // namespace panelctl

@@ -1,0 +1,42 @@
+#pragma once
+// The 2-D position pad: a 7 x 7 grid of ten-unit cells, the first axis left to right and the
+// second top to bottom. The host shows the source's cell with SetPoint; a pick reports the
+// picked cell's value in sound units through PointChanged.
+
+#include "ole/olecontrol.h"
+
+namespace panelctl {
+
+constexpr DISPID DISPID_PADRIX_ACTIVATE = 1;
+constexpr DISPID DISPID_PADRIX_SETPOINT = 3;
+constexpr DISPID DISPID_PADRIX_POINTCHANGED = 1;
+
+class CPadrixCtrl : public COleControl {
+public:
+    CPadrixCtrl();
+
+protected:
+    void OnDraw(CDC* pdc, const RECT& rcBounds, const RECT& rcInvalid) override;
+    void DoPropExchange(CPropExchange* pPX) override;
+    void OnLButtonDown(UINT flags, POINT pt) override;
+    void OnLButtonUp(UINT flags, POINT pt) override;
+    void OnMouseMove(UINT flags, POINT pt) override;
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void OnSetFocus() override;
+    void OnKillFocus() override;
+    void OnEnabledChanged() override;
+    CLSID GetClassID() const override;
+
+private:
+    void Pick(int cellA, int cellB);
+
+    bool m_bActive = false; // shows the point once the host has activated the pad
+    int m_nCellA = 3;       // the shown point, inside the grid
+    int m_nCellB = 3;
+    bool m_bTracking = false;
+    int m_nPickA = -1; // the last cell reported during a drag
+    int m_nPickB = -1;
+    bool m_bFocus = false;
+};
+
+} // namespace panelctl

@@ -1,0 +1,126 @@
+#include "VornButtonCtrl.h"
+
+#include "PanelClassIds.h"
+#include "PanelKeys.h"
+
+#include <QPainter>
+#include <QPen>
+
+namespace panelctl {
+
+void CVornButtonCtrl::DoPropExchange(CPropExchange* pPX) {
+    ExchangeVersion(pPX, kPropVersion);
+    COleControl::DoPropExchange(pPX);
+}
+
+CLSID CVornButtonCtrl::GetClassID() const {
+    return CLSID_VornButton;
+}
+
+void CVornButtonCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT&) {
+    QPainter* p = pdc->Painter();
+    const QRect r(rcBounds.left, rcBounds.top, rcBounds.Width(), rcBounds.Height());
+    if (r.width() < 2 || r.height() < 2)
+        return;
+    const bool down = m_bPressed && m_bInside;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    // Half-transparent light and shade, so the label painted behind stays readable.
+    const QColor light(255, 255, 255, 150);
+    const QColor shade(0, 0, 0, 150);
+    if (down) {
+        p->fillRect(r.adjusted(1, 1, -1, -1), QColor(0, 0, 0, 40));
+    }
+    if (down || (m_bInside && GetEnabled())) {
+        const QColor topLeft = down ? shade : light;
+        const QColor bottomRight = down ? light : shade;
+        p->fillRect(QRect(r.left(), r.top(), r.width(), 1), topLeft);
+        p->fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 1), topLeft);
+        p->fillRect(QRect(r.left() + 1, r.bottom(), r.width() - 1, 1), bottomRight);
+        p->fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), bottomRight);
+    }
+    if (m_bFocus && r.width() > 4 && r.height() > 4) {
+        QPen pen(QColor(255, 255, 255, 180));
+        pen.setStyle(Qt::DotLine);
+        p->setPen(pen);
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(r.adjusted(2, 2, -3, -3));
+    }
+    p->restore();
+}
+
+bool CVornButtonCtrl::Contains(POINT pt) const {
+    RECT rc;
+    GetClientRect(&rc);
+    return pt.x >= rc.left && pt.x < rc.right && pt.y >= rc.top && pt.y < rc.bottom;
+}
+
+void CVornButtonCtrl::OnLButtonDown(UINT, POINT pt) {
+    if (!GetEnabled())
+        return;
+    m_bPressed = true;
+    m_bInside = Contains(pt);
+    InvalidateControl(nullptr, false);
+}
+
+// A double click is a second click for a push button, not something else.
+void CVornButtonCtrl::OnLButtonDblClk(UINT flags, POINT pt) {
+    OnLButtonDown(flags, pt);
+}
+
+void CVornButtonCtrl::OnMouseMove(UINT, POINT pt) {
+    const bool inside = Contains(pt);
+    if (inside != m_bInside) {
+        m_bInside = inside;
+        InvalidateControl(nullptr, false);
+    }
+}
+
+void CVornButtonCtrl::OnLButtonUp(UINT, POINT pt) {
+    if (!m_bPressed)
+        return;
+    m_bPressed = false;
+    m_bInside = Contains(pt);
+    InvalidateControl(nullptr, false);
+    // A press dragged off the button and released elsewhere is the user changing their mind.
+    if (m_bInside && GetEnabled())
+        FireClick();
+}
+
+void CVornButtonCtrl::OnKeyDown(UINT key, UINT, UINT flags) {
+    if (!GetEnabled() || IsAutoRepeat(flags))
+        return;
+    if (key == kKeySpace || key == kKeyReturn)
+        FireClick();
+}
+
+void CVornButtonCtrl::OnMouseEnterLeave(bool inside) {
+    m_bInside = inside;
+    InvalidateControl(nullptr, false);
+}
+
+void CVornButtonCtrl::OnSetFocus() {
+    m_bFocus = true;
+    InvalidateControl(nullptr, false);
+}
+
+void CVornButtonCtrl::OnKillFocus() {
+    m_bFocus = false;
+    // Losing focus mid-press (a box opened elsewhere) must not leave the button held.
+    m_bPressed = false;
+    InvalidateControl(nullptr, false);
+}
+
+void CVornButtonCtrl::OnEnabledChanged() {
+    m_bPressed = false;
+    InvalidateControl(nullptr, false);
+}
+
+void CVornButtonCtrl::FireClick() {
+    // The handler may run a modal box or end the dialog; keep this object alive until it returns.
+    AddRef();
+    FireEvent(DISPID_CLICK, {});
+    Release();
+}
+
+} // namespace panelctl

@@ -1,0 +1,57 @@
+#include "VorntextCtrl.h"
+
+#include "PanelArgs.h"
+#include "PanelClassIds.h"
+
+#include <array>
+#include <string>
+
+namespace panelctl {
+
+CVorntextCtrl::CVorntextCtrl() {
+    AddDispEntry({"SetNumber",
+                  DISPID_VORNTEXT_SETNUMBER,
+                  VT_EMPTY,
+                  {},
+                  {},
+                  [this](std::span<const VARIANT> args, VARIANT*) -> HRESULT {
+                      std::array<int16_t, 1> n{};
+                      if (HRESULT hr = ShortArgs(args, n); FAILED(hr))
+                          return hr;
+                      if (n[0] != m_nNumber) {
+                          m_nNumber = n[0];
+                          InvalidateControl(nullptr, false);
+                      }
+                      return S_OK;
+                  }});
+}
+
+void CVorntextCtrl::DoPropExchange(CPropExchange* pPX) {
+    ExchangeVersion(pPX, kPropVersion);
+    COleControl::DoPropExchange(pPX);
+}
+
+CLSID CVorntextCtrl::GetClassID() const {
+    return CLSID_Vorntext;
+}
+
+void CVorntextCtrl::OnFontChanged() {
+    InvalidateControl(nullptr, false);
+}
+
+void CVorntextCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT&) {
+    pdc->Painter()->fillRect(QRect(rcBounds.left, rcBounds.top, rcBounds.Width(), rcBounds.Height()),
+                             ToQColor(TranslateColor(GetBackColor())));
+    const CFont* old = SelectStockFont(pdc);
+    const std::string text = std::to_string(m_nNumber);
+    // Right-aligned like a counter, so the units column stays put as the sign and digits change.
+    const SIZE extent = pdc->GetTextExtent(text);
+    pdc->SetTextColor(TranslateColor(GetForeColor()));
+    pdc->SetBkMode(TRANSPARENT);
+    pdc->SetTextAlign(TA_RIGHT | TA_TOP);
+    pdc->ExtTextOut(rcBounds.right - 2, rcBounds.top + (rcBounds.Height() - extent.cy) / 2, ETO_CLIPPED,
+                    &rcBounds, text);
+    pdc->SelectObject(old);
+}
+
+} // namespace panelctl

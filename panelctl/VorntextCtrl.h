@@ -1,0 +1,24 @@
+#pragma once
+// The numeric read-out: shows the last number the host set, in decimal, in its stock Font.
+
+#include "ole/olecontrol.h"
+
+namespace panelctl {
+
+constexpr DISPID DISPID_VORNTEXT_SETNUMBER = 1;
+
+class CVorntextCtrl : public COleControl {
+public:
+    CVorntextCtrl();
+
+protected:
+    void OnDraw(CDC* pdc, const RECT& rcBounds, const RECT& rcInvalid) override;
+    void DoPropExchange(CPropExchange* pPX) override;
+    void OnFontChanged() override;
+    CLSID GetClassID() const override;
+
+private:
+    int16_t m_nNumber = 0;
+};
+
+} // namespace panelctl

@@ -1,0 +1,50 @@
+#pragma once
+// The value switch: shows its Value beside a pair of small up/down arrows. The user steps it
+// with the arrows (held arrows repeat), the wheel or the Up/Down keys; each step the user makes
+// raises ValueChanged, a Value set by the host raises nothing.
+
+#include "ole/olecontrol.h"
+#include "panelctl/SwitchStep.h"
+
+#include <memory>
+
+class QTimer;
+
+namespace panelctl {
+
+constexpr DISPID DISPID_ZARNSW_VALUE = 1;
+constexpr DISPID DISPID_ZARNSW_VALUECHANGED = 1;
+
+class CZarnSWButtonCtrl : public COleControl {
+public:
+    CZarnSWButtonCtrl();
+    ~CZarnSWButtonCtrl() override;
+
+protected:
+    void OnDraw(CDC* pdc, const RECT& rcBounds, const RECT& rcInvalid) override;
+    void DoPropExchange(CPropExchange* pPX) override;
+    void OnLButtonDown(UINT flags, POINT pt) override;
+    void OnLButtonDblClk(UINT flags, POINT pt) override;
+    void OnLButtonUp(UINT flags, POINT pt) override;
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void OnMouseWheel(int delta) override;
+    void OnSetFocus() override;
+    void OnKillFocus() override;
+    void OnEnabledChanged() override;
+    CLSID GetClassID() const override;
+
+private:
+    // Which arrow a point is on: +1 up, -1 down, 0 neither.
+    int ArrowAt(POINT pt) const;
+    void Step(int steps);
+    void StopRepeat();
+    void OnRepeat();
+
+    int32_t m_lValue = 0;
+    int m_nHeldArrow = 0; // the arrow held down, repeating
+    bool m_bFocus = false;
+    WheelSteps m_wheel;
+    std::unique_ptr<QTimer> m_repeat;
+};
+
+} // namespace panelctl
