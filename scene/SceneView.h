@@ -1,0 +1,24 @@
+#pragma once
+// What the scene files of the dialog share: the view's place in the client area and the release
+// of the scene's references.
+
+#include "ole/control.h"
+
+// The three-dimensional view fills the client area from (0, 0) to (300, 300).
+constexpr int VIEW_WIDTH = 300;
+constexpr int VIEW_HEIGHT = 300;
+inline RECT ViewRect() {
+    return {0, 0, VIEW_WIDTH, VIEW_HEIGHT};
+}
+
+// The panel picture is copied over this much of the client area on every paint.
+constexpr int PANEL_COPY_WIDTH = 500;
+constexpr int PANEL_COPY_HEIGHT = 400;
+
+// Gives back a reference the dialog holds and forgets it.
+template <class T> void ReleaseRef(T*& p) {
+    if (p) {
+        p->Release();
+        p = nullptr;
+    }
+}

@@ -1,0 +1,97 @@
+// The one operation that puts the source somewhere, and the pad and switch handlers that lead to it.
+
+#include "app/QuorvelDlg.h"
+#include "audio/AudioSource.h"
+#include "rm/d3drm.h"
+#include "scene/SceneView.h"
+#include "scene/SourceMapping.h"
+
+namespace {
+// The marker position as SetSourcePosition arguments, unrounded beyond the float it is held in.
+SourceArgs ReadBack(IDirect3DRMFrame* marker, IDirect3DRMFrame* scene) {
+    D3DVECTOR p;
+    marker->GetPosition(scene, &p);
+    return SceneToArgs({p.x, p.y, p.z});
+}
+} // namespace
+
+void CQuorvelDlg::SetSourcePosition(float u, float v, float w) {
+    const SourceArgs args{u, v, w};
+
+    // The marker takes the unrounded arguments so it glides while the sound moves in whole units.
+    if (m_pMarkerFrame) {
+        const ScenePoint p = ArgsToScene(args);
+        m_pMarkerFrame->SetPosition(m_pScene, p.x, p.y, p.z);
+    }
+
+    const PadCells cells = PadCellsOf(args);
+    m_ctlPad1007.SetPoint(1, static_cast<short>(cells.cX), static_cast<short>(cells.cZ));
+    m_ctlPad1008.SetPoint(1, static_cast<short>(cells.cX), static_cast<short>(cells.cYr));
+    m_ctlPad1009.SetPoint(1, static_cast<short>(cells.cY), static_cast<short>(cells.cZ));
+
+    const SoundPosition s = ArgsToSound(args);
+    m_ctlText1011.SetNumber(static_cast<short>(s.x));
+    m_ctlText1012.SetNumber(static_cast<short>(s.y));
+    m_ctlText1013.SetNumber(static_cast<short>(s.z));
+
+    m_ctlSwitch1022.SetValue(s.x);
+    m_ctlSwitch1023.SetValue(s.y);
+    m_ctlSwitch1024.SetValue(s.z);
+
+    m_nPosX = s.x;
+    m_nPosY = s.y;
+    m_nPosZ = s.z;
+
+    if (m_pSource && m_pSource->m_pBuffer3D)
+        m_pSource->m_pBuffer3D->SetPosition(static_cast<float>(m_nPosX), static_cast<float>(m_nPosY),
+                                            static_cast<float>(m_nPosZ), DS3D_IMMEDIATE);
+
+    // The view shows the new place before we return.
+    const RECT view = ViewRect();
+    InvalidateRect(&view, false);
+    UpdateWindow();
+}
+
+// Each pad sets the two axes of its plane; the third comes back from the marker.
+void CQuorvelDlg::OnPad1007Event(short, short p2, short p3) {
+    if (!m_pMarkerFrame)
+        return;
+    const SourceArgs kept = ReadBack(m_pMarkerFrame, m_pScene);
+    SetSourcePosition(kept.u, -static_cast<float>(p2), p3);
+}
+
+void CQuorvelDlg::OnPad1008Event(short, short p2, short p3) {
+    if (!m_pMarkerFrame)
+        return;
+    const SourceArgs kept = ReadBack(m_pMarkerFrame, m_pScene);
+    SetSourcePosition(-static_cast<float>(p3), -static_cast<float>(p2), kept.w);
+}
+
+void CQuorvelDlg::OnPad1009Event(short, short p2, short p3) {
+    if (!m_pMarkerFrame)
+        return;
+    const SourceArgs kept = ReadBack(m_pMarkerFrame, m_pScene);
+    SetSourcePosition(p2, kept.v, p3);
+}
+
+// Each switch sets its own axis.
+void CQuorvelDlg::OnSwitch1022Event(long, long q2) {
+    if (!m_pMarkerFrame)
+        return;
+    const SourceArgs kept = ReadBack(m_pMarkerFrame, m_pScene);
+    SetSourcePosition(kept.u, -static_cast<float>(q2), kept.w);
+}
+
+void CQuorvelDlg::OnSwitch1023Event(long, long q2) {
+    if (!m_pMarkerFrame)
+        return;
+    const SourceArgs kept = ReadBack(m_pMarkerFrame, m_pScene);
+    SetSourcePosition(static_cast<float>(q2), kept.v, kept.w);
+}
+
+void CQuorvelDlg::OnSwitch1024Event(long, long q2) {
+    if (!m_pMarkerFrame)
+        return;
+    const SourceArgs kept = ReadBack(m_pMarkerFrame, m_pScene);
+    SetSourcePosition(kept.u, kept.v, static_cast<float>(q2));
+}
