@@ -1,0 +1,503 @@
+// Clipper, device and viewport: projection, clearing, the z-buffered rasterizer and picking.
+#include "objects.h"
+
+#ifdef QUORVEL_RM_PRESENT
+#include "ui/wnd.h"
+#endif
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace rm {
+
+// --- Clipper ---
+
+HRESULT Clipper::SetHWnd(DWORD, HWND hwnd) {
+    if (HRESULT hr = Enter(Call("SetHWnd")))
+        return hr;
+    m_hwnd = hwnd;
+    return DD_OK;
+}
+
+HRESULT Clipper::GetHWnd(HWND* hwnd) {
+    if (HRESULT hr = Enter(Call("GetHWnd")))
+        return hr;
+    if (!hwnd)
+        return DDERR_INVALIDPARAMS;
+    *hwnd = m_hwnd;
+    return DD_OK;
+}
+
+// --- Device ---
+
+Device::Device(Clipper* clipper, int width, int height)
+    : m_clipper(Own<Clipper>::Share(clipper)), m_colour(width, height, QImage::Format_RGB32),
+      m_depth(static_cast<size_t>(width) * height, 1.0f) {
+    m_colour.fill(0xff000000u);
+}
+
+DWORD Device::GetWidth() {
+    Enter(Call("GetWidth"));
+    return static_cast<DWORD>(m_colour.width());
+}
+
+DWORD Device::GetHeight() {
+    Enter(Call("GetHeight"));
+    return static_cast<DWORD>(m_colour.height());
+}
+
+HRESULT Device::SetQuality(D3DRMRENDERQUALITY quality) {
+    if (HRESULT hr = Enter(Call("SetQuality")))
+        return hr;
+    if (!IsValidQuality(quality))
+        return D3DRMERR_BADVALUE;
+    m_quality = quality;
+    return D3DRM_OK;
+}
+
+D3DRMRENDERQUALITY Device::GetQuality() {
+    Enter(Call("GetQuality"));
+    return m_quality;
+}
+
+HRESULT Device::SetShades(DWORD shades) {
+    if (HRESULT hr = Enter(Call("SetShades")))
+        return hr;
+    if (shades < 2 || shades > 256)
+        return D3DRMERR_BADVALUE;
+    m_shades = shades;
+    return D3DRM_OK;
+}
+
+DWORD Device::GetShades() {
+    Enter(Call("GetShades"));
+    return m_shades;
+}
+
+HRESULT Device::Update() {
+    if (HRESULT hr = Enter(Call("Update")))
+        return hr;
+    HWND hwnd = m_clipper->Window();
+    if (!hwnd)
+        return D3DRM_OK; // off-screen device: the picture stays in the colour buffer
+#ifdef QUORVEL_RM_PRESENT
+    QImage* surface = ui::WindowSurface(hwnd);
+    if (!surface || surface->isNull())
+        return D3DRMERR_BADDEVICE;
+    int w = std::min(surface->width(), m_colour.width());
+    int h = std::min(surface->height(), m_colour.height());
+    auto f = surface->format();
+    if (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied) {
+        // Opaque 32-bit pixels are laid out alike in all three formats.
+        for (int y = 0; y < h; ++y)
+            std::memcpy(surface->scanLine(y), m_colour.constScanLine(y), static_cast<size_t>(w) * 4);
+    } else {
+        QPainter p(surface);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, m_colour, 0, 0, w, h);
+    }
+    return D3DRM_OK;
+#else
+    return D3DRMERR_BADDEVICE; // built without the window layer: there is nowhere to present
+#endif
+}
+
+// --- Rasterizer ---
+
+namespace {
+
+struct PixelRect {
+    int x0, y0, x1, y1; // half-open
+};
+
+struct ScreenVertex {
+    double x, y, depth;
+};
+
+// Calls plot(x, y, depth, wa, wb, wc) for every pixel whose centre lies inside the triangle,
+// with the barycentric weights of a, b and c. Shared edges belong to exactly one triangle.
+template <class Plot>
+void Rasterize(const ScreenVertex& a, ScreenVertex b, ScreenVertex c, const PixelRect& clip, Plot&& plot) {
+    double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    if (area == 0 || !std::isfinite(area))
+        return;
+    bool swapped = area < 0;
+    if (swapped) {
+        std::swap(b, c);
+        area = -area;
+    }
+    int x0 = std::max(clip.x0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
+    int x1 = std::min(clip.x1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))) + 1);
+    int y0 = std::max(clip.y0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
+    int y1 = std::min(clip.y1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))) + 1);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    struct Edge {
+        double A, B, C;
+        bool tieIn;
+        double At(double px, double py) const { return A * px + B * py + C; }
+    };
+    auto edge = [](const ScreenVertex& p, const ScreenVertex& q) {
+        Edge e;
+        e.A = -(q.y - p.y);
+        e.B = q.x - p.x;
+        e.C = -(e.A * p.x + e.B * p.y);
+        e.tieIn = e.A > 0 || (e.A == 0 && e.B > 0);
+        return e;
+    };
+    const Edge ea = edge(b, c), eb = edge(c, a), ec = edge(a, b); // opposite a, b, c
+    const double inv = 1.0 / area;
+    for (int y = y0; y < y1; ++y) {
+        double py = y + 0.5;
+        double px = x0 + 0.5;
+        double wa = ea.At(px, py), wb = eb.At(px, py), wc = ec.At(px, py);
+        for (int x = x0; x < x1; ++x, wa += ea.A, wb += eb.A, wc += ec.A) {
+            if (wa < 0 || wb < 0 || wc < 0)
+                continue;
+            if ((wa == 0 && !ea.tieIn) || (wb == 0 && !eb.tieIn) || (wc == 0 && !ec.tieIn))
+                continue;
+            double la = wa * inv, lb = wb * inv, lc = wc * inv;
+            double depth = la * a.depth + lb * b.depth + lc * c.depth;
+            if (swapped)
+                plot(x, y, depth, la, lc, lb);
+            else
+                plot(x, y, depth, la, lb, lc);
+        }
+    }
+}
+
+struct Lights {
+    glm::vec3 ambient{0.0f};
+    struct Directional {
+        glm::vec3 towards; // from the surface towards the light
+        glm::vec3 colour;
+    };
+    std::vector<Directional> directional;
+
+    glm::vec3 Shade(const glm::vec3& material, const glm::vec3& normal) const {
+        glm::vec3 c = ambient;
+        for (const auto& d : directional)
+            c += d.colour * std::max(0.0f, glm::dot(normal, d.towards));
+        return glm::min(material * c, glm::vec3(1.0f));
+    }
+};
+
+void GatherLights(const Frame* frame, Lights& out) {
+    if (!frame->Lights().empty()) {
+        Placement world = frame->World();
+        glm::vec3 along = glm::vec3(glm::normalize(world.r[2]));
+        for (const auto& l : frame->Lights()) {
+            if (l->Type() == D3DRMLIGHT_AMBIENT)
+                out.ambient += l->Colour();
+            else
+                out.directional.push_back({-along, l->Colour()});
+        }
+    }
+    for (const auto& c : frame->Children())
+        GatherLights(c.get(), out);
+}
+
+// Quality of a visual on this device: each of shade, light and fill at the lower of the two.
+D3DRMRENDERQUALITY Combine(D3DRMRENDERQUALITY device, D3DRMRENDERQUALITY visual) {
+    return std::min(device & D3DRMSHADE_MASK, visual & D3DRMSHADE_MASK) |
+           std::min(device & D3DRMLIGHT_MASK, visual & D3DRMLIGHT_MASK) |
+           std::min(device & D3DRMFILL_MASK, visual & D3DRMFILL_MASK);
+}
+
+uint32_t Pack(glm::vec3 c, DWORD shades) {
+    c = glm::clamp(c, glm::vec3(0.0f), glm::vec3(1.0f));
+    if (shades < 256) {
+        float levels = static_cast<float>(shades - 1);
+        c = glm::round(c * levels) / levels;
+    }
+    auto ch = [](float v) { return static_cast<uint32_t>(std::lround(v * 255.0f)); };
+    return 0xff000000u | (ch(c.r) << 16) | (ch(c.g) << 8) | ch(c.b);
+}
+
+} // namespace
+
+// --- Viewport ---
+
+struct Viewport::Projection {
+    Placement toCamera;
+    double cx, cy, scale, front, back, depthScale;
+
+    // Camera coordinates (x right, y up, z along the view) to pixel and depth.
+    ScreenVertex Screen(const glm::dvec3& c) const {
+        return {cx + c.x * scale / c.z, cy - c.y * scale / c.z, depthScale * (1.0 - front / c.z)};
+    }
+
+    // Every fragment of a visual in the clip rectangle: plot(x, y, depth, face, wa, wb, wc, colours).
+    template <class Plot>
+    void Draw(const Placement& frameWorld, const Geometry& geo, const PixelRect& clip, Plot&& plot) const {
+        const Placement toCam = toCamera.Then(frameWorld);
+        std::vector<glm::dvec3> cam(geo.positions.size());
+        for (size_t i = 0; i < cam.size(); ++i)
+            cam[i] = toCam.Apply(glm::dvec3(geo.positions[i]));
+        for (size_t f = 0; f < geo.faces.size(); ++f) {
+            const auto& face = geo.faces[f];
+            // Clip against the front plane; the weights carry each corner back to the face's
+            // own three vertices.
+            struct Corner {
+                glm::dvec3 p;
+                glm::dvec3 w;
+            };
+            Corner in[3] = {
+                {cam[face.v[0]], {1, 0, 0}}, {cam[face.v[1]], {0, 1, 0}}, {cam[face.v[2]], {0, 0, 1}}};
+            Corner poly[4];
+            int n = 0;
+            for (int i = 0; i < 3; ++i) {
+                const Corner& p = in[i];
+                const Corner& q = in[(i + 1) % 3];
+                bool pin = p.p.z >= front, qin = q.p.z >= front;
+                if (pin)
+                    poly[n++] = p;
+                if (pin != qin) {
+                    double t = (front - p.p.z) / (q.p.z - p.p.z);
+                    poly[n++] = {p.p + t * (q.p - p.p), p.w + t * (q.w - p.w)};
+                }
+            }
+            for (int k = 1; k + 1 < n; ++k) {
+                const Corner* c[3] = {&poly[0], &poly[k], &poly[k + 1]};
+                ScreenVertex s[3] = {Screen(c[0]->p), Screen(c[1]->p), Screen(c[2]->p)};
+                Rasterize(s[0], s[1], s[2], clip,
+                          [&](int x, int y, double depth, double wa, double wb, double wc) {
+                              glm::dvec3 w = wa * c[0]->w + wb * c[1]->w + wc * c[2]->w;
+                              plot(x, y, depth, f, w);
+                          });
+            }
+        }
+    }
+};
+
+Viewport::Viewport(Device* device, Frame* camera, int x, int y, int width, int height)
+    : m_device(Own<Device>::Share(device)), m_camera(Own<Frame>::Share(camera)), m_x(x), m_y(y),
+      m_width(width), m_height(height) {}
+
+Viewport::Projection Viewport::Project() const {
+    Projection p;
+    p.toCamera = m_camera->World().Inverse();
+    p.cx = m_x + m_width / 2.0;
+    p.cy = m_y + m_height / 2.0;
+    // The field is the half-height seen at the front distance.
+    p.scale = std::min(m_width, m_height) / 2.0 * m_front / m_field;
+    p.front = m_front;
+    p.back = m_back;
+    p.depthScale = m_back / (m_back - m_front);
+    return p;
+}
+
+HRESULT Viewport::SetBack(D3DVALUE back) {
+    if (HRESULT hr = Enter(Call("SetBack")))
+        return hr;
+    if (!(back > m_front))
+        return D3DRMERR_BADVALUE;
+    m_back = back;
+    return D3DRM_OK;
+}
+
+D3DVALUE Viewport::GetBack() {
+    Enter(Call("GetBack"));
+    return static_cast<D3DVALUE>(m_back);
+}
+
+HRESULT Viewport::SetFront(D3DVALUE front) {
+    if (HRESULT hr = Enter(Call("SetFront")))
+        return hr;
+    if (!(front > 0 && front < m_back))
+        return D3DRMERR_BADVALUE;
+    m_front = front;
+    return D3DRM_OK;
+}
+
+D3DVALUE Viewport::GetFront() {
+    Enter(Call("GetFront"));
+    return static_cast<D3DVALUE>(m_front);
+}
+
+HRESULT Viewport::SetField(D3DVALUE field) {
+    if (HRESULT hr = Enter(Call("SetField")))
+        return hr;
+    if (!(field > 0 && std::isfinite(field)))
+        return D3DRMERR_BADVALUE;
+    m_field = field;
+    return D3DRM_OK;
+}
+
+D3DVALUE Viewport::GetField() {
+    Enter(Call("GetField"));
+    return static_cast<D3DVALUE>(m_field);
+}
+
+HRESULT Viewport::Clear() {
+    if (HRESULT hr = Enter(Call("Clear")))
+        return hr;
+    QImage& colour = m_device->Colour();
+    std::vector<float>& depth = m_device->Depth();
+    const int stride = colour.width();
+    const Texture* bg = m_camera->Root()->Background();
+    if (bg && (m_stretched.isNull() || m_stretchedSerial != bg->Serial())) {
+        m_stretched = bg->Image()
+                          .scaled(m_width, m_height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                          .convertToFormat(QImage::Format_RGB32);
+        m_stretchedSerial = bg->Serial();
+    }
+    for (int y = 0; y < m_height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(colour.scanLine(m_y + y)) + m_x;
+        if (bg)
+            std::memcpy(row, m_stretched.constScanLine(y), static_cast<size_t>(m_width) * 4);
+        else
+            std::fill(row, row + m_width, 0xff000000u);
+        float* d = depth.data() + static_cast<size_t>(m_y + y) * stride + m_x;
+        std::fill(d, d + m_width, 1.0f);
+    }
+    return D3DRM_OK;
+}
+
+HRESULT Viewport::Render(IDirect3DRMFrame* frame) {
+    if (HRESULT hr = Enter(Call("Render")))
+        return hr;
+    auto* root = dynamic_cast<Frame*>(frame);
+    if (!root)
+        return D3DRMERR_BADOBJECT;
+    const Projection proj = Project();
+    Lights lights;
+    GatherLights(root, lights);
+    QImage& image = m_device->Colour();
+    auto* pixels = reinterpret_cast<uint32_t*>(image.bits());
+    float* depth = m_device->Depth().data();
+    const int stride = image.width();
+    const DWORD shades = m_device->Shades();
+    const PixelRect clip{m_x, m_y, m_x + m_width, m_y + m_height};
+
+    auto drawFrame = [&](auto& self, const Frame* f) -> void {
+        if (!f->Visuals().empty()) {
+            const Placement world = f->World();
+            const glm::mat3 toWorld(world.r);
+            for (const auto& carried : f->Visuals()) {
+                const Geometry& geo = carried.data->Geo();
+                const DWORD q = Combine(m_device->Quality(), carried.data->Quality());
+                const bool lit = (q & D3DRMLIGHT_MASK) == D3DRMLIGHT_ON;
+                const bool smooth = lit && (q & D3DRMSHADE_MASK) == D3DRMSHADE_GOURAUD;
+                // Colours per face (flat) or per face corner (Gouraud), worked out once per face.
+                std::vector<uint32_t> flat(geo.faces.size());
+                std::vector<glm::vec3> corner(smooth ? geo.faces.size() * 3 : 0);
+                for (size_t i = 0; i < geo.faces.size(); ++i) {
+                    const auto& face = geo.faces[i];
+                    if (smooth) {
+                        for (int k = 0; k < 3; ++k)
+                            corner[i * 3 + k] = lights.Shade(face.colour, toWorld * geo.normals[face.v[k]]);
+                    } else {
+                        flat[i] = Pack(lit ? lights.Shade(face.colour, toWorld * face.normal) : face.colour,
+                                       shades);
+                    }
+                }
+                proj.Draw(world, geo, clip, [&](int x, int y, double z, size_t face, const glm::dvec3& w) {
+                    size_t at = static_cast<size_t>(y) * stride + x;
+                    float fz = static_cast<float>(z);
+                    if (!(fz >= 0.0f && fz < depth[at]))
+                        return;
+                    depth[at] = fz;
+                    if (smooth) {
+                        const glm::vec3* c = &corner[face * 3];
+                        pixels[at] = Pack(float(w.x) * c[0] + float(w.y) * c[1] + float(w.z) * c[2], shades);
+                    } else {
+                        pixels[at] = flat[face];
+                    }
+                });
+            }
+        }
+        for (const auto& c : f->Children())
+            self(self, c.get());
+    };
+    drawFrame(drawFrame, root);
+    return D3DRM_OK;
+}
+
+HRESULT Viewport::Pick(LONG x, LONG y, IDirect3DRMPickedArray** picked) {
+    if (picked)
+        *picked = nullptr;
+    if (HRESULT hr = Enter(Call("Pick")))
+        return hr;
+    if (!picked)
+        return D3DRMERR_BADVALUE;
+    std::vector<PickedArray::Hit> hits;
+    if (x >= m_x && x < m_x + m_width && y >= m_y && y < m_y + m_height) {
+        const Projection proj = Project();
+        const PixelRect clip{x, y, x + 1, y + 1};
+        std::vector<Own<Frame>> path;
+        auto visit = [&](auto& self, Frame* f) -> void {
+            path.push_back(Own<Frame>::Share(f));
+            if (!f->Visuals().empty()) {
+                const Placement world = f->World();
+                for (const auto& carried : f->Visuals()) {
+                    double nearest = 2.0;
+                    size_t nearestFace = 0;
+                    proj.Draw(world, carried.data->Geo(), clip,
+                              [&](int, int, double z, size_t face, const glm::dvec3&) {
+                                  if (z >= 0.0 && z <= 1.0 && z < nearest) {
+                                      nearest = z;
+                                      nearestFace = face;
+                                  }
+                              });
+                    if (nearest <= 1.0) {
+                        D3DRMPICKDESC desc;
+                        desc.ulFaceIdx = static_cast<ULONG>(nearestFace);
+                        desc.vPosition = {static_cast<float>(x), static_cast<float>(y),
+                                          static_cast<float>(nearest)};
+                        hits.push_back({Own<Counted>::Share(carried.data->AsCounted()),
+                                        carried.data->AsVisual(),
+                                        Own<FrameArray>::Adopt(new FrameArray(path)), desc});
+                    }
+                }
+            }
+            for (const auto& c : f->Children())
+                self(self, c.get());
+            path.pop_back();
+        };
+        visit(visit, m_camera->Root());
+        std::stable_sort(hits.begin(), hits.end(), [](const PickedArray::Hit& a, const PickedArray::Hit& b) {
+            return a.desc.vPosition.z < b.desc.vPosition.z;
+        });
+    }
+    *picked = new PickedArray(std::move(hits));
+    return D3DRM_OK;
+}
+
+HRESULT Viewport::Transform(D3DRMVECTOR4D* out, D3DVECTOR* in) {
+    if (HRESULT hr = Enter(Call("Transform")))
+        return hr;
+    if (!out || !in)
+        return D3DRMERR_BADVALUE;
+    const Projection p = Project();
+    glm::dvec3 c = p.toCamera.Apply({in->x, in->y, in->z});
+    double w = c.z;
+    out->x = static_cast<float>(p.cx * w + c.x * p.scale);
+    out->y = static_cast<float>(p.cy * w - c.y * p.scale);
+    out->z = static_cast<float>(p.depthScale * (w - p.front));
+    out->w = static_cast<float>(w);
+    return D3DRM_OK;
+}
+
+HRESULT Viewport::InverseTransform(D3DVECTOR* out, D3DRMVECTOR4D* in) {
+    if (HRESULT hr = Enter(Call("InverseTransform")))
+        return hr;
+    if (!out || !in || in->w == 0)
+        return D3DRMERR_BADVALUE;
+    const Projection p = Project();
+    double px = double(in->x) / in->w, py = double(in->y) / in->w, depth = double(in->z) / in->w;
+    // The distance comes from the depth, so a depth step moves the point along its line of sight.
+    double denom = 1.0 - depth / p.depthScale;
+    if (!(denom > 0))
+        return D3DRMERR_BADVALUE;
+    double d = p.front / denom;
+    glm::dvec3 c((px - p.cx) * d / p.scale, -(py - p.cy) * d / p.scale, d);
+    glm::dvec3 world = p.toCamera.Inverse().Apply(c);
+    *out = {static_cast<float>(world.x), static_cast<float>(world.y), static_cast<float>(world.z)};
+    return D3DRM_OK;
+}
+
+} // namespace rm

@@ -1,0 +1,75 @@
+// .x mesh files through assimp, kept in the file's left-handed coordinates.
+#include "objects.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace rm {
+
+namespace {
+glm::dmat4 ToGlm(const aiMatrix4x4& m) {
+    // assimp is row-major with translation in the last column; glm is column-major.
+    glm::dmat4 g;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            g[c][r] = m[r][c];
+    return g;
+}
+
+void Collect(const aiScene* scene, const aiNode* node, const glm::dmat4& parent, const char* name,
+             bool selected, Geometry& out) {
+    glm::dmat4 world = parent * ToGlm(node->mTransformation);
+    selected = selected || (name && std::strcmp(node->mName.C_Str(), name) == 0);
+    for (unsigned i = 0; i < node->mNumMeshes; ++i) {
+        const aiMesh* mesh = scene->mMeshes[node->mMeshes[i]];
+        if (!selected && !(name && std::strcmp(mesh->mName.C_Str(), name) == 0))
+            continue;
+        glm::vec3 colour(1.0f);
+        aiColor4D diffuse;
+        if (mesh->mMaterialIndex < scene->mNumMaterials &&
+            scene->mMaterials[mesh->mMaterialIndex]->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) == AI_SUCCESS)
+            colour = {diffuse.r, diffuse.g, diffuse.b};
+        uint32_t base = static_cast<uint32_t>(out.positions.size());
+        for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+            const aiVector3D& p = mesh->mVertices[v];
+            out.positions.push_back(glm::vec3(world * glm::dvec4(p.x, p.y, p.z, 1.0)));
+        }
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+            const aiFace& face = mesh->mFaces[f];
+            if (face.mNumIndices != 3)
+                continue; // points and lines left over after triangulation
+            out.faces.push_back({{base + face.mIndices[0], base + face.mIndices[1], base + face.mIndices[2]},
+                                 glm::vec3(0.0f),
+                                 colour});
+        }
+    }
+    for (unsigned i = 0; i < node->mNumChildren; ++i)
+        Collect(scene, node->mChildren[i], world, name, selected, out);
+}
+} // namespace
+
+HRESULT LoadXFile(const char* path, const char* name, Geometry& out) {
+    QFileInfo info(QString::fromLocal8Bit(path));
+    if (!info.isFile())
+        return D3DRMERR_FILENOTFOUND;
+    Assimp::Importer importer;
+    // The .x reader converts to right-handed coordinates and flips the winding; the two extra
+    // steps convert back, so the mesh is not mirrored in our left-handed scene.
+    const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_MakeLeftHanded |
+                                                       aiProcess_FlipWindingOrder | aiProcess_SortByPType);
+    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE))
+        return D3DRMERR_BADFILE;
+    Geometry geo;
+    Collect(scene, scene->mRootNode, glm::dmat4(1.0), name, name == nullptr, geo);
+    if (geo.faces.empty())
+        return name ? D3DRMERR_NOTFOUND : D3DRMERR_BADFILE;
+    out = std::move(geo);
+    return D3DRM_OK;
+}
+
+} // namespace rm
