@@ -28,7 +28,7 @@ private:
     int m_rate;
 };
 
-// Makes the next device open fail as if there were no output device at all.
+// While set, opening a device fails as if there were no output device at all.
 void SimulateNoOutputDevice(bool none);
 
 struct Call {

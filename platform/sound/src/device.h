@@ -1,0 +1,67 @@
+#pragma once
+// The shared state behind one opened device: the OpenAL device and context, and the voices that
+// follow the listener's rolloff factor. Buffers keep it alive, so a device released before its
+// buffers closes only when the last of them goes.
+
+#include "sound/dsound.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace sound::detail {
+
+struct Voice;
+
+struct Device {
+    ALCdevice* alcDevice = nullptr;
+    ALCcontext* context = nullptr;
+    bool loopback = false;
+    float rolloff = 1.0f;
+    std::set<Voice*> voices3D;
+
+    ~Device();
+    // Makes this device's context current before any AL call.
+    void Use() const;
+};
+
+// Opens the output device (or the test loopback device) with a short mixing period.
+HRESULT OpenDevice(std::shared_ptr<Device>& out);
+
+// A secondary buffer's samples and the OpenAL source that plays them. Shared by the buffer and
+// its 3D interface, so either may be released first.
+struct Voice {
+    std::shared_ptr<Device> device;
+    WAVEFORMATEX format{};
+    bool is3D = false;
+    BYTE* data = nullptr;
+    DWORD bytes = 0;
+    ALuint source = 0;
+    ALuint buffer = 0;
+    // What the caller set; OpenAL gets the mapped values.
+    float position[3] = {0, 0, 0};
+    float minDistance = DS3D_DEFAULTMINDISTANCE;
+    float maxDistance = DS3D_DEFAULTMAXDISTANCE;
+    DWORD mode = DS3DMODE_NORMAL;
+
+    ~Voice();
+    // Hands the samples to OpenAL (3D voices are mixed down to mono so they can be placed).
+    HRESULT Upload();
+    void ApplyPosition();
+    void ApplyDistances();
+};
+
+// Counts layer objects alive (tests check that everything was released).
+void CountObject(int delta);
+
+// Fault plan hook: true when the installed plan wants `op` to fail with `code`.
+bool Fault(const char* op, std::vector<double> args, HRESULT& code);
+
+// OpenAL's reference distance for a minimum distance: 0 (or less) would silence an inverse
+// distance law or switch attenuation off, so it is taken as the default one unit.
+float ReferenceDistance(float minDistance);
+
+} // namespace sound::detail
