@@ -7,8 +7,6 @@
 #include "ui/prompt.h"
 #include "ui/resource.h"
 
-bool CQuorvelDlg::s_bFirstPaint = true;
-
 namespace {
 // The panel art never changes while the program runs, so it is read from the resources once.
 const CBitmap& PanelPicture() {
