@@ -93,4 +93,22 @@ TEST(ZarnButtonArt, DefaultStripLooks) {
     EXPECT_NE(rgb.copy(0, 0, 17, 17), rgb.copy(0, 34, 17, 17));
 }
 
+// The record toggle starts disabled: its right column must read as greyed, the left one as a red lamp.
+TEST(ZarnButtonArt, RecordStripGreysItsDisabledColumn) {
+    const QImage strip =
+        QImage(kSource + "/res/bitmaps/record1021.bmp").convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(strip.size(), QSize(34, 136));
+    auto reddish = [&](int left) {
+        int n = 0;
+        for (int y = 0; y < 136; ++y)
+            for (int x = left; x < left + 17; ++x) {
+                const QColor c = strip.pixelColor(x, y);
+                n += c.red() > c.green() + 40;
+            }
+        return n;
+    };
+    EXPECT_GT(reddish(0), 8 * 27);
+    EXPECT_EQ(reddish(17), 0);
+}
+
 } // namespace

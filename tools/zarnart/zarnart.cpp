@@ -132,12 +132,14 @@ void DrawFrame(Image& img, int ox, int oy, const Look& look, bool pressed, bool 
     img.Fill(ox + 7 + d, oy + 4 + d, 3, 1, lit ? look.lampOnCentre : look.lampOffCentre);
 }
 
-// Rows 0-3 off, 4-7 on; rows 2, 3, 6, 7 pressed; odd rows focused; both columns alike.
-Image DrawStrip(const Look& look) {
-    Image img(34, 136, look.border);
+// Rows 0-3 off, 4-7 on; rows 2, 3, 6, 7 pressed; odd rows focused. The left column is the
+// enabled look, the right one the disabled look.
+Image DrawStrip(const Look& enabled, const Look& disabled) {
+    Image img(34, 136, enabled.border);
     for (int row = 0; row < 8; ++row)
         for (int col = 0; col < 2; ++col)
-            DrawFrame(img, col * 17, row * 17, look, (row & 2) != 0, (row & 1) != 0, row >= 4);
+            DrawFrame(img, col * 17, row * 17, col == 0 ? enabled : disabled, (row & 2) != 0, (row & 1) != 0,
+                      row >= 4);
     return img;
 }
 
@@ -145,9 +147,12 @@ Image DrawStrip(const Look& look) {
 // black, 50 % grey, 75 % grey and white.
 constexpr Look kDefaultLook{0x0A0A0A, 0xD4D4D4, 0x5A5A5A, 0x1C1C1C, 0x323232,
                             0x2A2A2A, 0x6A1010, 0x7C1818, 0xF08020, 0xFFE830};
-// The program's record toggle: the same button with a red recording lamp.
+// The program's record toggle: the same button with a red recording lamp, greyed while disabled
+// (which it is until a sound has been opened).
 constexpr Look kRecordLook{0x0A0A0A, 0xD4D4D4, 0x5E5E5E, 0x1A1A1A, 0x363636,
                            0x2C2C2C, 0x501414, 0x5E1A1A, 0xE02828, 0xFF9090};
+constexpr Look kRecordDisabledLook{0x0A0A0A, 0xD4D4D4, 0x6A6A6A, 0x2A2A2A, 0x484848,
+                                   0x404040, 0x585858, 0x606060, 0x8C8C8C, 0xA8A8A8};
 
 // A grey button with a yellow lamp on its top edge, in the 16 standard colours.
 Image DrawToolbox() {
@@ -182,7 +187,11 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path root = argv[1];
     bool ok = Write(root / "zarnbutton/res/bitmaps/1.bmp", EncodeBmp(DrawToolbox(), 4));
-    ok = Write(root / "zarnbutton/res/bitmaps/202.bmp", EncodeBmp(DrawStrip(kDefaultLook), 8)) && ok;
-    ok = Write(root / "res/bitmaps/record1021.bmp", EncodeBmp(DrawStrip(kRecordLook), 24)) && ok;
+    ok =
+        Write(root / "zarnbutton/res/bitmaps/202.bmp", EncodeBmp(DrawStrip(kDefaultLook, kDefaultLook), 8)) &&
+        ok;
+    ok = Write(root / "res/bitmaps/record1021.bmp",
+               EncodeBmp(DrawStrip(kRecordLook, kRecordDisabledLook), 24)) &&
+         ok;
     return ok ? 0 : 1;
 }
