@@ -107,7 +107,7 @@ TEST(ZarnButtonArt, RecordStripGreysItsDisabledColumn) {
             }
         return n;
     };
-    EXPECT_GT(reddish(0), 8 * 27);
+    EXPECT_GE(reddish(0), 8 * 27) << "every frame has its lamp";
     EXPECT_EQ(reddish(17), 0);
 }
 
