@@ -1,0 +1,20 @@
+#pragma once
+// The control's own property page: caption alignment, size mode and button style.
+
+#include "ZarnButtonIds.h"
+
+#include "ole/olecontrol.h"
+#include "ui/cstring.h"
+
+class CZarnButtonPropPage : public COlePropertyPage {
+public:
+    CZarnButtonPropPage();
+
+    CString m_strTextAllignment;
+    int m_nControlSizeMode;
+    CString m_strButtonStyle;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    CLSID GetClassID() const override { return CLSID_ZarnButtonPropPage; }
+};

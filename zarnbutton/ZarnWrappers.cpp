@@ -1,0 +1,8 @@
+#include "ZarnWrappers.h"
+
+CWnd* CZarnButton::CreateObject() {
+    return new CZarnButton;
+}
+CWnd* CZarnStatic::CreateObject() {
+    return new CZarnStatic;
+}

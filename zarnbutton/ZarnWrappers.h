@@ -1,0 +1,24 @@
+#pragma once
+// Window classes a host may use to create a control by class id.
+
+#include "ZarnButtonIds.h"
+
+#include "ui/wnd.h"
+
+class CZarnButton : public CWnd {
+public:
+    static CWnd* CreateObject(); // dynamic creation by class name
+    static CLSID GetClsid() { return CLSID_ZarnButtonCtrl; }
+    bool Create(const std::string& text, DWORD style, const RECT& rc, CWnd* parent, int id) {
+        return CreateControl(GetClsid(), text, style, rc, parent, id);
+    }
+};
+
+class CZarnStatic : public CWnd {
+public:
+    static CWnd* CreateObject();
+    static CLSID GetClsid() { return CLSID_ZarnStatic; }
+    bool Create(const std::string& text, DWORD style, const RECT& rc, CWnd* parent, int id) {
+        return CreateControl(GetClsid(), text, style, rc, parent, id);
+    }
+};
