@@ -29,9 +29,15 @@ using HWND = HWND__*;
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
-constexpr HRESULT MakeHResult(uint32_t v) { return static_cast<HRESULT>(v); }
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr HRESULT MakeHResult(uint32_t v) {
+    return static_cast<HRESULT>(v);
+}
+constexpr bool SUCCEEDED(HRESULT hr) {
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr) {
+    return hr < 0;
+}
 
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
@@ -51,8 +57,13 @@ constexpr HRESULT REGDB_E_READREGDB = MakeHResult(0x80040150);
 constexpr HRESULT CO_E_DLLNOTFOUND = MakeHResult(0x800401F8);
 constexpr HRESULT CO_E_ERRORINDLL = MakeHResult(0x800401F9);
 constexpr HRESULT TYPE_E_LIBNOTREGISTERED = MakeHResult(0x8002801D);
+constexpr HRESULT TYPE_E_REGISTRYACCESS = MakeHResult(0x8002801C);
+constexpr HRESULT TYPE_E_ELEMENTNOTFOUND = MakeHResult(0x8002802B);
+constexpr HRESULT TYPE_E_CANTLOADLIBRARY = MakeHResult(0x80029C4A);
 constexpr HRESULT DISP_E_MEMBERNOTFOUND = MakeHResult(0x80020003);
 constexpr HRESULT DISP_E_TYPEMISMATCH = MakeHResult(0x80020005);
+constexpr HRESULT DISP_E_BADVARTYPE = MakeHResult(0x80020008);
+constexpr HRESULT DISP_E_OVERFLOW = MakeHResult(0x8002000A);
 constexpr HRESULT DISP_E_UNKNOWNNAME = MakeHResult(0x80020006);
 constexpr HRESULT DISP_E_BADPARAMCOUNT = MakeHResult(0x8002000E);
 constexpr HRESULT STG_E_INVALIDHEADER = MakeHResult(0x800300FB);

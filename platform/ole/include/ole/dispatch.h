@@ -41,7 +41,7 @@ struct VARIANT {
     int32_t lVal = 0;
     uint32_t ulVal = 0;
     VARIANT_BOOL boolVal = VARIANT_FALSE;
-    std::string bstrVal;
+    std::string bstrVal{};
     ole::ComPtr<IUnknown> punkVal; // VT_DISPATCH / VT_UNKNOWN: fonts, pictures
 
     static VARIANT I2(int16_t v) {
@@ -95,7 +95,7 @@ struct IDispatch : IUnknown {
 
 // A font object as the stock Font property carries it.
 struct FONTDESC {
-    std::string face;   // UTF-8
+    std::string face{}; // UTF-8
     double points = 8.25;
     int16_t weight = 400;
     int16_t charset = 0;
@@ -118,8 +118,8 @@ struct PICTDATA {
     short type = PICTYPE_NONE;
     int width = 0;
     int height = 0;
-    int bitsPerPixel = 32;           // as stored: 8 for a 256-colour strip, 24 for a true-colour one
-    std::vector<uint32_t> pixels;    // width * height, 0xAARRGGBB
+    int bitsPerPixel = 32;          // as stored: 8 for a 256-colour strip, 24 for a true-colour one
+    std::vector<uint32_t> pixels{}; // width * height, 0xAARRGGBB
     bool valid() const { return type != PICTYPE_NONE && width > 0 && height > 0; }
 };
 constexpr IID IID_IPictureDisp = ole::Guid("{7BF80981-BF32-101A-8BBB-00AA00300CAB}");

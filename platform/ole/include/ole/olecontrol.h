@@ -22,7 +22,7 @@ public:
     bool CreateFromBitmap(const CBitmap* bitmap, bool transferOwnership); // shares when not owning
     bool CreateFromIcon(const QImage& icon);
     short GetType() const;
-    const PICTDATA* GetData() const; // nullptr when empty
+    const PICTDATA* GetData() const;          // nullptr when empty
     IPictureDisp* GetPictureDispatch() const; // borrowed
     void SetPictureDispatch(IPictureDisp* pict);
     ole::ComPtr<IPictureDisp>& Ptr() { return m_pict; }
@@ -77,7 +77,7 @@ public:
     void InvalidateControl(const RECT* rc = nullptr, bool erase = true);
     void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
     bool IsModified() const { return m_bModified; }
-    void RecreateControlWindow();   // runs PreCreateWindow again and re-creates the window
+    void RecreateControlWindow(); // runs PreCreateWindow again and re-creates the window
     bool SetInitialSize(int cx, int cy);
     SIZE GetInitialSize() const { return m_initialSize; }
     void FireEvent(DISPID id, std::initializer_list<VARIANT> params);
@@ -93,8 +93,8 @@ protected:
         std::string name;
         DISPID id;
         VARTYPE type;
-        std::function<VARIANT()> get;                                  // property get (or none)
-        std::function<HRESULT(const VARIANT&)> put;                    // property put (or none)
+        std::function<VARIANT()> get;                                      // property get (or none)
+        std::function<HRESULT(const VARIANT&)> put;                        // property put (or none)
         std::function<HRESULT(std::span<const VARIANT>, VARIANT*)> method; // method (or none)
     };
     void AddDispEntry(DispEntry e);

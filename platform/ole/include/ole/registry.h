@@ -12,23 +12,23 @@
 namespace ole {
 
 struct ClassEntry {
-    std::string library;          // absolute path of the shared library
-    std::string progId;           // may be empty (property pages)
-    std::string typeName;         // user type name
-    std::string threadingModel;   // "Apartment"
-    std::optional<uint32_t> miscStatus;
-    std::string toolboxBitmap;    // "<library>,<resource id>"
-    std::optional<GUID> typeLib;
-    std::string typeLibVersion;   // "1.0"
+    std::string library{};        // absolute path of the shared library
+    std::string progId{};         // may be empty (property pages)
+    std::string typeName{};       // user type name
+    std::string threadingModel{}; // "Apartment"
+    std::optional<uint32_t> miscStatus{};
+    std::string toolboxBitmap{}; // "<library>,<resource id>"
+    std::optional<GUID> typeLib{};
+    std::string typeLibVersion{}; // "1.0"
     bool control = false;
     friend bool operator==(const ClassEntry&, const ClassEntry&) = default;
 };
 
 struct TypeLibEntry {
-    std::string version;          // "1.0"
+    std::string version{}; // "1.0"
     LCID lcid = 0;
-    std::string library;          // the library whose resources hold it
-    std::string helpString;
+    std::string library{}; // the library whose resources hold it
+    std::string helpString{};
     friend bool operator==(const TypeLibEntry&, const TypeLibEntry&) = default;
 };
 
