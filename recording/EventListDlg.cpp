@@ -1,0 +1,132 @@
+#include "recording/EventListDlg.h"
+
+#include "recording/EditValueDlg.h"
+#include "recording/WorkFile.h"
+#include "win/files.h"
+
+void CEventListDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_ENTRIES, m_listEntries);
+    DDX_Text(pDX, IDC_A3DFILE, m_strA3dFile);
+}
+
+bool CEventListDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    m_listEntries.ResetContent();
+    for (int i = 0;; ++i) {
+        const std::string entry = ReadSample(m_strWorkFile, i);
+        if (entry.empty())
+            break;
+        m_listEntries.AddString(entry);
+    }
+    return true;
+}
+
+bool CEventListDlg::OnCmdMsg(UINT id, UINT code) {
+    if (code == BN_CLICKED) {
+        switch (id) {
+        case IDC_DELETE:
+            OnDeleteEntry();
+            return true;
+        case IDC_MOVEDOWN:
+            OnMoveDown();
+            return true;
+        case IDC_MOVEUP:
+            OnMoveUp();
+            return true;
+        case IDC_INSERT:
+            OnInsertEntry();
+            return true;
+        case IDC_WRITEBACK:
+            OnWriteBack();
+            return true;
+        }
+    }
+    if (id == IDC_ENTRIES && code == LBN_DBLCLK) {
+        OnDblclkEntry();
+        return true;
+    }
+    return CDialog::OnCmdMsg(id, code);
+}
+
+void CEventListDlg::OnInsertEntry() {
+    if (m_listEntries.GetCurSel() == LB_ERR)
+        return;
+    CEditValueDlg dlg;
+    if (dlg.DoModal() != IDOK)
+        return;
+    // Timers may have run inside the value dialog; the selection is taken again.
+    const int s = m_listEntries.GetCurSel();
+    if (s == LB_ERR)
+        return;
+    m_listEntries.InsertString(s, FormatSample(dlg.m_nX, dlg.m_nY, dlg.m_nZ));
+    m_listEntries.SetCurSel(s);
+}
+
+void CEventListDlg::OnDeleteEntry() {
+    int s = m_listEntries.GetCurSel();
+    if (s == LB_ERR)
+        return;
+    m_listEntries.DeleteString(s);
+    const int last = m_listEntries.GetCount() - 1;
+    if (s >= last)
+        s = last;
+    m_listEntries.SetCurSel(s);
+}
+
+void CEventListDlg::OnMoveUp() {
+    const int s = m_listEntries.GetCurSel();
+    if (s == LB_ERR || s == 0)
+        return;
+    CString text;
+    m_listEntries.GetText(s, text);
+    m_listEntries.DeleteString(s);
+    m_listEntries.InsertString(s - 1, text);
+    m_listEntries.SetCurSel(s - 1);
+}
+
+void CEventListDlg::OnMoveDown() {
+    const int s = m_listEntries.GetCurSel();
+    if (s == LB_ERR || s == m_listEntries.GetCount() - 1)
+        return;
+    CString text;
+    m_listEntries.GetText(s, text);
+    m_listEntries.DeleteString(s);
+    m_listEntries.InsertString(s + 1, text);
+    m_listEntries.SetCurSel(s + 1);
+}
+
+void CEventListDlg::OnDblclkEntry() {
+    const int s = m_listEntries.GetCurSel();
+    if (s == LB_ERR)
+        return;
+    CString text;
+    m_listEntries.GetText(s, text);
+    const PathSample sample = ParseSample(text);
+    CEditValueDlg dlg;
+    dlg.m_nX = sample.x;
+    dlg.m_nY = sample.y;
+    dlg.m_nZ = sample.z;
+    // The entry stays in the list until OK replaces it: Cancel leaves the list as it was.
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_listEntries.DeleteString(s);
+    m_listEntries.InsertString(s, FormatSample(dlg.m_nX, dlg.m_nY, dlg.m_nZ));
+    m_listEntries.SetCurSel(s);
+}
+
+void CEventListDlg::OnWriteBack() {
+    const int n = m_listEntries.GetCount();
+    for (int i = 0; i < n; ++i) {
+        CString text;
+        m_listEntries.GetText(i, text);
+        WriteSample(m_strWorkFile, i, text);
+    }
+    // What is left of a longer path, up to its first gap.
+    for (int i = n; !ReadSample(m_strWorkFile, i).empty(); ++i) {
+        if (!RemoveSample(m_strWorkFile, i))
+            break;
+    }
+    if (!m_strA3dFile.IsEmpty())
+        win::CopyFile(m_strWorkFile, m_strA3dFile, false);
+}

@@ -1,0 +1,149 @@
+// Recording, playback, saving and loading of paths, and the path list editor's entry point:
+// the main dialog's handlers over the work file.
+
+#include "app/QuorvelDlg.h"
+#include "audio/AudioSource.h"
+#include "recording/EventListDlg.h"
+#include "recording/WorkFile.h"
+#include "win/files.h"
+#include "win/profile.h"
+
+#include "ui/prompt.h"
+
+namespace {
+
+constexpr UINT TIMER_PERIOD_MS = 50;
+constexpr size_t WAVE_PATH_BUFFER = 4096;
+
+bool EndsWithA3d(const std::string& path) {
+    const std::string_view ext = A3D_EXTENSION;
+    if (path.size() < ext.size())
+        return false;
+    for (size_t i = 0; i < ext.size(); ++i) {
+        const char c = path[path.size() - ext.size() + i];
+        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != ext[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// A recording whose samples no longer reach the disk is stopped at once, so the toggle's
+// running state never hides a path that is silently cut short.
+static void StopRecordingAfterFailedWrite(CQuorvelDlg& dlg) {
+    dlg.KillTimer(TIMER_RECORD);
+    dlg.m_bRecording = 0;
+    AfxMessageBox("Recording stopped: the path could not be written to " + dlg.WorkFilePath() + ".",
+                  MB_OK | MB_ICONERROR);
+}
+
+void CQuorvelDlg::OnRecordEvent(long /*hWnd*/, long newValue) {
+    if (!m_pMarkerFrame)
+        return;
+    if (newValue) {
+        m_bRecording = 1;
+        const std::string work = WorkFilePath();
+        win::DeleteFile(work);
+        const bool written = WritePrivateProfileStringA(A3D_SECTION_PATHNAME, A3D_KEY_PATHNAME,
+                                                        m_szWavePath.c_str(), work.c_str());
+        m_nRecIndex = 0;
+        SetTimer(TIMER_RECORD, TIMER_PERIOD_MS);
+        if (!written)
+            StopRecordingAfterFailedWrite(*this);
+    } else {
+        KillTimer(TIMER_RECORD);
+        m_bRecording = 0;
+    }
+}
+
+void CQuorvelDlg::OnClickPlay() {
+    if (!m_pMarkerFrame)
+        return;
+    m_nRecIndex = 0;
+    m_bPlaying = 1;
+    SetTimer(TIMER_PLAY, TIMER_PERIOD_MS);
+}
+
+void CQuorvelDlg::OnTimer(UINT_PTR id) {
+    if (id == TIMER_RECORD) {
+        const int index = m_nRecIndex++;
+        if (!WriteSample(WorkFilePath(), index, FormatSample(m_nPosX, m_nPosY, m_nPosZ)))
+            StopRecordingAfterFailedWrite(*this);
+    } else if (id == TIMER_PLAY) {
+        const std::string value = ReadSample(WorkFilePath(), m_nRecIndex++);
+        if (!value.empty()) {
+            const PathSample s = ParseSample(value);
+            // Sound (X, Y, Z) goes to the scene as (Y, -X, Z).
+            SetSourcePosition(static_cast<float>(s.y), static_cast<float>(-static_cast<long long>(s.x)),
+                              static_cast<float>(s.z));
+        } else {
+            KillTimer(TIMER_PLAY);
+            m_bPlaying = 0;
+            SetSourcePosition(0.0f, 0.0f, 0.0f);
+        }
+    }
+}
+
+void CQuorvelDlg::OnClickSaveA3d() {
+    const std::string work = WorkFilePath();
+    if (!win::FileExists(work))
+        return;
+    KillTimer(TIMER_RECORD);
+    m_bRecording = 0;
+
+    CFileDialog dlg(false, nullptr, nullptr, OFN_OVERWRITEPROMPT, A3D_FILTER, this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    std::string path = dlg.GetPathName();
+    // The dialog has already asked about a chosen existing file. A new name gets the extension
+    // when it lacks it, and the name that makes must be asked about the same way.
+    if (!win::FileExists(path) && !EndsWithA3d(path)) {
+        path += A3D_EXTENSION;
+        if (win::FileExists(path) && AfxMessageBox(path + " already exists.\nDo you want to replace it?",
+                                                   MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+            return;
+    }
+    // The old file stays whole until the copy is complete.
+    if (!win::CopyFile(work, path, false))
+        AfxMessageBox("The path could not be saved to " + path + ".", MB_OK | MB_ICONERROR);
+}
+
+void CQuorvelDlg::OnClickLoadA3d() {
+    if (m_bPlaying == 1) {
+        if (AfxMessageBox("Warning!! Are you Sure you want to reload a a3d file?", MB_YESNO) == IDYES) {
+            KillTimer(TIMER_PLAY);
+            m_bPlaying = 0;
+        }
+        if (m_bPlaying)
+            return;
+    }
+    CFileDialog dlg(true, nullptr, nullptr, OFN_HIDEREADONLY, A3D_FILTER, this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    const std::string work = WorkFilePath();
+    if (win::FileExists(work))
+        win::DeleteFile(work);
+    m_strA3dPath = dlg.GetPathName();
+    if (!m_pMarkerFrame)
+        CreateMarker();
+    if (m_pSource && m_pSource->m_pBuffer3D) {
+        m_pSource->ReleaseSource();
+        delete m_pSource;
+        m_pSource = new CAudioSource();
+    }
+    // The WAV path is taken whole: a cut path could name some other file.
+    std::string wave(WAVE_PATH_BUFFER, '\0');
+    wave.resize(GetPrivateProfileStringA(A3D_SECTION_PATHNAME, A3D_KEY_PATHNAME, "", wave.data(),
+                                         static_cast<DWORD>(wave.size()), m_strA3dPath.c_str()));
+    LoadSound(wave.c_str());
+    SetSourcePosition(0.0f, 0.0f, 0.0f);
+    win::CopyFile(m_strA3dPath, work, true);
+}
+
+void CQuorvelDlg::OnClickEventList() {
+    ReleaseCapture();
+    CEventListDlg dlg(WorkFilePath());
+    dlg.m_strA3dFile = m_strA3dPath;
+    dlg.DoModal();
+}

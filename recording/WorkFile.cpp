@@ -1,0 +1,73 @@
+#include "recording/WorkFile.h"
+
+#include "win/profile.h"
+
+#include <climits>
+#include <cstdio>
+
+std::string SampleKey(int index) {
+    char key[16];
+    std::snprintf(key, sizeof key, "REC%02d", index);
+    return key;
+}
+
+std::string FormatSample(int x, int y, int z) {
+    char value[48];
+    std::snprintf(value, sizeof value, "%03d %03d %03d ", x, y, z);
+    return value;
+}
+
+namespace {
+
+// Like atoi, but a number too large for an int stops at the int's limit instead of wrapping.
+int LeadingInteger(std::string_view field) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-'))
+        negative = field[i++] == '-';
+    long long value = 0;
+    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
+        value = value * 10 + (field[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            value = static_cast<long long>(INT_MAX) + 1;
+    }
+    value = negative ? -value : value;
+    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+} // namespace
+
+PathSample ParseSample(std::string_view text) {
+    int fields[3] = {0, 0, 0};
+    int n = 0;
+    size_t pos = 0;
+    while (n < 3) {
+        while (pos < text.size() && text[pos] == ' ')
+            ++pos;
+        if (pos >= text.size())
+            break;
+        size_t end = text.find(' ', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        fields[n++] = LeadingInteger(text.substr(pos, end - pos));
+        pos = end;
+    }
+    return {fields[0], fields[1], fields[2]};
+}
+
+std::string ReadSample(const std::string& file, int index) {
+    char value[A3D_VALUE_BUFFER];
+    const DWORD n = GetPrivateProfileStringA(A3D_SECTION_POSITIONS, SampleKey(index).c_str(), "", value,
+                                             sizeof value, file.c_str());
+    return std::string(value, n);
+}
+
+bool WriteSample(const std::string& file, int index, std::string_view value) {
+    return WritePrivateProfileStringA(A3D_SECTION_POSITIONS, SampleKey(index).c_str(),
+                                      std::string(value).c_str(), file.c_str()) != FALSE;
+}
+
+bool RemoveSample(const std::string& file, int index) {
+    return WritePrivateProfileStringA(A3D_SECTION_POSITIONS, SampleKey(index).c_str(), nullptr,
+                                      file.c_str()) != FALSE;
+}
