@@ -3,6 +3,7 @@
 
 #include "ui/wnd.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
@@ -51,7 +52,14 @@ QWidget* WidgetFromHwnd(HWND h) {
         return nullptr;
     auto& map = Handles();
     auto it = map.find(h);
-    return it == map.end() ? nullptr : it->second.data();
+    if (it != map.end() && !it->second.isNull())
+        return it->second.data();
+    // A control library links its own copy of this layer, so a handle minted by the program
+    // (or by another library) is not in this copy's table: find the live widget by address.
+    for (QWidget* w : QApplication::allWidgets())
+        if (reinterpret_cast<HWND>(w) == h)
+            return WidgetFromHwnd(HwndFromWidget(w));
+    return nullptr;
 }
 
 int GetDlgCtrlID(HWND h) {
