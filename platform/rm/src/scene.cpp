@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace rm {
 
@@ -23,22 +25,27 @@ bool IsValidQuality(D3DRMRENDERQUALITY q) {
 }
 
 void Geometry::ComputeNormals() {
-    normals.assign(positions.size(), glm::vec3(0.0f));
+    // Corners at the same place share one normal, however the file numbered its vertices, so
+    // Gouraud shading runs smoothly across the faces that meet there.
+    std::map<std::tuple<float, float, float>, glm::vec3> atPlace;
+    auto key = [&](uint32_t i) { return std::tuple(positions[i].x, positions[i].y, positions[i].z); };
     for (auto& f : faces) {
         // Faces run clockwise seen from the front in these left-handed coordinates, so this cross
         // product points out of the front.
-        glm::vec3 e1 = positions[f.v[1]] - positions[f.v[0]];
-        glm::vec3 e2 = positions[f.v[2]] - positions[f.v[0]];
-        glm::vec3 n = glm::cross(e1, e2);
+        glm::vec3 n =
+            glm::cross(positions[f.v[1]] - positions[f.v[0]], positions[f.v[2]] - positions[f.v[0]]);
         float len = glm::length(n);
         f.normal = len > 0 ? n / len : glm::vec3(0.0f);
         for (uint32_t i : f.v)
-            normals[i] += f.normal;
+            atPlace[key(i)] += f.normal;
     }
-    for (auto& n : normals) {
-        float len = glm::length(n);
-        if (len > 0)
-            n /= len;
+    normals.assign(positions.size(), glm::vec3(0.0f));
+    for (size_t i = 0; i < positions.size(); ++i) {
+        auto it = atPlace.find(key(static_cast<uint32_t>(i)));
+        if (it == atPlace.end())
+            continue;
+        float len = glm::length(it->second);
+        normals[i] = len > 0 ? it->second / len : glm::vec3(0.0f);
     }
 }
 
