@@ -32,6 +32,9 @@ struct IControlSite {
     virtual void OnControlEvent(DISPID id, std::span<const VARIANT> params) = 0;
     // Whether the container lets the control leave GDI objects selected between paints.
     virtual bool SupportsOptimizedDrawing() const { return true; }
+    // The control re-created its window (a property that changes its size or look); the old
+    // handle is gone, this one takes its place with the same id and position.
+    virtual void OnControlWindowRecreated(HWND /*hwnd*/) {}
 
 protected:
     ~IControlSite() = default;

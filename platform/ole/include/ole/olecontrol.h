@@ -5,8 +5,11 @@
 
 #include "ole/control.h"
 #include "ole/propexchange.h"
+#include "ole/server.h"
 #include "ui/cstring.h"
 #include "ui/gdi.h"
+#include "ui/resource.h"
+#include "ui/wnd.h"
 
 #include <functional>
 #include <memory>
@@ -14,6 +17,47 @@
 #include <vector>
 
 class QWidget;
+class QDialog;
+
+// The module object of a control library. Its InitInstance runs with the library's resources
+// current and remembers them: the library's controls and pages use them for every later call.
+class COleControlModule {
+public:
+    COleControlModule();
+    virtual ~COleControlModule();
+    COleControlModule(const COleControlModule&) = delete;
+    COleControlModule& operator=(const COleControlModule&) = delete;
+    virtual bool InitInstance();
+    virtual int ExitInstance() { return 0; }
+    // This library's module object, nullptr before construction and after destruction.
+    static COleControlModule* Current();
+    // The resources of this library (the program's when no module has started).
+    static ui::ResourceModule Resources();
+};
+
+// Registration of control and property page classes; type names are string ids of the library.
+constexpr int afxRegInsertable = 0x0001, afxRegApartmentThreading = 0x0002;
+BOOL AfxOleRegisterControlClass(HINSTANCE instance, REFCLSID clsid, const char* progId, UINT idTypeName,
+                                UINT idBitmap, int nRegFlags, DWORD dwMiscStatus, const GUID& tlid,
+                                WORD wVerMajor, WORD wVerMinor);
+BOOL AfxOleRegisterPropertyPageClass(HINSTANCE instance, REFCLSID clsid, UINT idTypeName, int nRegFlags = 0);
+
+// The platform's stock pages, served as builtin classes.
+constexpr CLSID CLSID_CColorPropPage = ole::Guid("{0BE35201-8F91-11CE-9DE3-00AA004BB851}");
+constexpr CLSID CLSID_CFontPropPage = ole::Guid("{0BE35200-8F91-11CE-9DE3-00AA004BB851}");
+constexpr CLSID CLSID_CPicturePropPage = ole::Guid("{0BE35202-8F91-11CE-9DE3-00AA004BB851}");
+
+// A page as the property frame drives it.
+constexpr IID IID_IOlePropertyPage = ole::Guid("{6D1B5E11-2F4C-4E9A-9B37-51C0A1D8E201}");
+struct IOlePropertyPage : IUnknown {
+    virtual HRESULT SetObjects(std::span<IDispatch* const> objects) = 0;
+    // Creates the page's window inside `parent`, its fields showing the first object's values.
+    virtual QWidget* Activate(QWidget* parent) = 0;
+    virtual std::string GetTitle() const = 0;
+    // Writes the fields to the objects' properties of the same names.
+    virtual HRESULT Apply() = 0;
+    virtual void Deactivate() = 0;
+};
 
 // Holds the control's picture property (bitmap, icon or none).
 class CPictureHolder {
@@ -86,6 +130,10 @@ public:
     bool IsOptimizedDraw() const; // the container supports optimized drawing and the flag is set
     // Renders the control as its window would show it (OnDraw over an erased background).
     QImage Render() const;
+    // The control's window as a widget (nullptr without a window); tests send it real input.
+    QWidget* GetWidget() const;
+    // The dispatch and event interfaces the derived control answers to.
+    void InitializeIIDs(const IID* dispatch, const IID* events);
 
 protected:
     // Dispatch map: derived controls add their properties and methods in their constructor.
@@ -129,6 +177,7 @@ protected:
 
 private:
     friend class COleControlWidget;
+    void Paint(QPainter& p, const RECT& invalid) const;
     IControlSite* m_site = nullptr;
     std::vector<DispEntry> m_dispMap;
     OLE_COLOR m_clrBackColor = 0x80000000 | 15; // COLOR_BTNFACE
@@ -148,7 +197,44 @@ private:
 
 // A property page of the component model: a child dialog (template of its module) whose fields
 // exchange with the edited controls' properties by name through their dispatch interfaces.
-class COlePropertyPage;
+class COlePropertyPage : public ole::RefCounted<IOlePropertyPage>, public CDialog {
+public:
+    COlePropertyPage(UINT idTemplate, UINT idCaption);
+    ~COlePropertyPage() override;
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override;
+    HRESULT SetObjects(std::span<IDispatch* const> objects) override;
+    QWidget* Activate(QWidget* parent) override;
+    std::string GetTitle() const override { return m_caption; }
+    HRESULT Apply() override;
+    void Deactivate() override;
+
+    std::span<IDispatch* const> GetObjectArray() const { return m_objects; }
+    virtual CLSID GetClassID() const = 0;
+
+private:
+    friend void DDP_PostProcessing(CDataExchange* pDX);
+    friend struct DdpLink;
+    struct Link;
+    std::string m_caption;
+    ui::ResourceModule m_module;
+    std::vector<IDispatch*> m_objects; // each holds one reference
+    std::vector<std::function<HRESULT()>> m_pending;
+};
+
+// Page fields linked to the edited objects' properties by name. Loading, the field takes the
+// first object's value; saving, the value is written to every object by DDP_PostProcessing.
+void DDP_Text(CDataExchange* pDX, int id, CString& member, const char* propName);
+void DDP_Text(CDataExchange* pDX, int id, int& member, const char* propName);
+void DDP_Radio(CDataExchange* pDX, int id, int& member, const char* propName);
+void DDP_Check(CDataExchange* pDX, int id, int& member, const char* propName);
+void DDP_PostProcessing(CDataExchange* pDX);
+
 // Runs a property frame over `pages` for the objects (nested modal run through the prompts).
 HRESULT OleCreatePropertyFrame(HWND parent, const std::string& caption, std::span<IDispatch* const> objects,
                                std::span<const CLSID> pages);
+namespace ole {
+// Tests drive the frame instead of its modal run: the function gets the open frame and
+// returns its result (QDialog::Accepted or Rejected).
+void SetPropertyFrameRunner(std::function<int(QDialog&)> runner);
+} // namespace ole
