@@ -34,6 +34,8 @@ public:
             return static_cast<ULONG>(code);
         return ole::RefCounted<Base>::Release();
     }
+    // The layer's own let-go of an object it never handed out: not a caller's release.
+    void Drop() { ole::RefCounted<Base>::Release(); }
 
 protected:
     template <class I> HRESULT Answer(I* self, REFIID riid, REFIID own, void** ppv) {
@@ -416,10 +418,12 @@ HRESULT Create(const char* op, const GUID* device, IDirectSound** ds, IUnknown* 
     *ds = nullptr;
     if (outer)
         return DSERR_NOAGGREGATION;
-    ole::ComPtr<DirectSound> obj(new DirectSound);
-    if (HRESULT hr = obj->Open(device); FAILED(hr))
+    auto* obj = new DirectSound;
+    if (HRESULT hr = obj->Open(device); FAILED(hr)) {
+        obj->Drop();
         return hr;
-    *ds = obj.detach();
+    }
+    *ds = obj;
     return DS_OK;
 }
 
@@ -442,8 +446,10 @@ public:
         *ppv = nullptr;
         if (outer)
             return CLASS_E_NOAGGREGATION;
-        ole::ComPtr<DirectSound> obj(new DirectSound);
-        return obj->QueryInterface(riid, ppv);
+        if (!(riid == IID_IUnknown) && !(riid == IID_IDirectSound))
+            return E_NOINTERFACE;
+        *ppv = static_cast<IDirectSound*>(new DirectSound);
+        return S_OK;
     }
     HRESULT LockServer(BOOL) override { return S_OK; }
 };

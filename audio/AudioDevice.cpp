@@ -1,0 +1,103 @@
+// Opening and closing the sound device, and showing sound-layer failures by name.
+
+#include "audio/AudioDevice.h"
+
+#include "ole/create.h"
+#include "ui/prompt.h"
+
+#include <string>
+
+const char* GetErrorName(HRESULT hr) {
+    switch (static_cast<uint32_t>(hr)) {
+    case 0x00000000:
+        return "No Error";
+    case 0x80004001:
+        return "DSERR_UNSUPPORTED";
+    case 0x80004005:
+        return "DSERR_GENERIC";
+    case 0x80040110:
+        return "DSERR_NOAGGREGATION";
+    case 0x8007000E:
+        return "DSERR_OUTOFMEMORY";
+    case 0x80070057:
+        return "DSERR_INVALIDPARAM";
+    case 0x8878000A:
+        return "DSERR_ALLOCATED";
+    case 0x8878001E:
+        return "DSERR_CONTROLUNAVAIL";
+    case 0x88780032:
+        return "DSERR_INVALIDCALL";
+    case 0x88780046:
+        return "DSERR_PRIOLEVELNEEDED";
+    case 0x88780064:
+        return "DSERR_BADFORMAT";
+    case 0x88780078:
+        return "DSERR_NODRIVER";
+    case 0x88780082:
+        return "DSERR_ALREADYINITIALIZED";
+    case 0x88780096:
+        return "DSERR_BUFFERLOST";
+    case 0x887800A0:
+        return "DSERR_OTHERAPPHASPRIO";
+    case 0x887800AA:
+        return "DSERR_UNINITIALIZED";
+    default:
+        return "Unknown HRESULT";
+    }
+}
+
+CAudioDevice::~CAudioDevice() {
+    m_pDirectSound = nullptr;
+    m_nKind = AUDIO_NONE;
+    m_bComInit = 0;
+    m_hWndOwner = nullptr;
+}
+
+HRESULT CAudioDevice::CreateDevice(HWND owner, int kind, BOOL comInit) {
+    m_hWndOwner = owner;
+    m_nKind = kind;
+    m_bComInit = comInit;
+    HRESULT hr;
+    if (m_bComInit) {
+        CoInitialize(nullptr);
+        hr =
+            CoCreateInstance(kind == AUDIO_A3D ? CLSID_A3d : CLSID_DirectSound, nullptr, CLSCTX_INPROC_SERVER,
+                             IID_IDirectSound, reinterpret_cast<void**>(&m_pDirectSound));
+        if (SUCCEEDED(hr)) {
+            const GUID defaultDevice{};
+            hr = m_pDirectSound->Initialize(&defaultDevice);
+        }
+    } else {
+        hr = kind == AUDIO_A3D ? A3dCreate(nullptr, &m_pDirectSound, nullptr)
+                               : DirectSoundCreate(nullptr, &m_pDirectSound, nullptr);
+    }
+    // Only exactly 0 counts: a positive code from the cooperative level is a failure too.
+    if (SUCCEEDED(hr)) {
+        hr = m_pDirectSound->SetCooperativeLevel(m_hWndOwner, DSSCL_NORMAL);
+        if (hr == DS_OK)
+            return DS_OK;
+    }
+    ReportError(hr);
+    ReleaseDevice();
+    return hr;
+}
+
+HRESULT CAudioDevice::ReleaseDevice() {
+    if (m_pDirectSound) {
+        HRESULT hr = static_cast<HRESULT>(m_pDirectSound->Release());
+        if (FAILED(hr))
+            return hr;
+        m_pDirectSound = nullptr;
+    }
+    if (m_bComInit)
+        CoUninitialize();
+    m_nKind = AUDIO_NONE;
+    m_hWndOwner = nullptr;
+    m_bComInit = 0;
+    return DS_OK;
+}
+
+void CAudioDevice::ReportError(HRESULT hr) {
+    MessageBoxA(GetForegroundWindow(), std::string("A3d Error ---> ") + GetErrorName(hr) + "\n",
+                "A3D-Error Information", MB_ICONERROR | MB_OK);
+}

@@ -1,0 +1,140 @@
+// The main dialog's audio: opening the device and the listener, loading the chosen sound, and
+// the distance presets of the size menu.
+
+#include "app/QuorvelDlg.h"
+#include "audio/AudioListener.h"
+#include "audio/AudioSource.h"
+
+#include "ui/prompt.h"
+
+namespace {
+
+struct SizePreset {
+    UINT command;
+    float maxDistance;
+};
+constexpr SizePreset kSizePresets[] = {
+    {ID_SIZE_LARGE, 50.0f}, {ID_SIZE_MIDDLE, 40.0f}, {ID_SIZE_SMALL, 30.0f}};
+
+bool HasSound(const CAudioSource* source) {
+    return source && source->m_pBuffer3D;
+}
+
+} // namespace
+
+int CQuorvelDlg::CreateAudio() {
+    m_pAudio = new CAudioDevice;
+    if (!m_pSource)
+        m_pSource = new CAudioSource;
+    if (FAILED(m_pAudio->CreateDevice(m_hWnd, AUDIO_A3D, FALSE))) {
+        m_pAudio->ReleaseDevice();
+        delete m_pAudio;
+        m_pAudio = nullptr;
+        return -1;
+    }
+    m_pListener = new CAudioListener;
+    if (m_pListener->CreateListener(m_pAudio->m_pDirectSound) != DS_OK) {
+        m_pListener->ReleaseListener();
+        m_pAudio->ReleaseDevice();
+        delete m_pListener;
+        delete m_pAudio;
+        m_pListener = nullptr;
+        m_pAudio = nullptr;
+        return -1;
+    }
+    // The listener stands 5 units behind the origin; the layer keeps its default facing for the
+    // zero orientation. Results are not examined.
+    if (m_pListener && m_pListener->m_pListener3D) {
+        IDirectSound3DListener* l = m_pListener->m_pListener3D;
+        l->SetPosition(0.0f, 0.0f, -5.0f, DS3D_IMMEDIATE);
+        l->SetOrientation(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, DS3D_IMMEDIATE);
+        l->SetVelocity(0.0f, 0.0f, 0.0f, DS3D_IMMEDIATE);
+        l->SetRolloffFactor(0.1f, DS3D_IMMEDIATE);
+        l->SetDopplerFactor(0.0f, DS3D_IMMEDIATE);
+    }
+    return 0;
+}
+
+void CQuorvelDlg::LoadSound(const char* path) {
+    // After a failed load took the sound system down, the next sound brings it back.
+    if (!m_pAudio && CreateAudio() != 0) {
+        delete m_pSource;
+        m_pSource = nullptr;
+        return;
+    }
+    if (!m_pSource)
+        m_pSource = new CAudioSource;
+    HRESULT hr = m_pSource->CreateSource(m_pAudio->m_pDirectSound, path, LOC_DEFAULT, TRUE, TRUE, TRUE);
+    if (hr != DS_OK) {
+        // -1 is an unreadable file, which has had its own message.
+        if (hr != -1)
+            CAudioDevice::ReportError(hr);
+        m_pSource->ReleaseSource();
+        if (m_pListener)
+            m_pListener->ReleaseListener();
+        m_pAudio->ReleaseDevice();
+        delete m_pSource;
+        delete m_pListener;
+        delete m_pAudio;
+        m_pSource = nullptr;
+        m_pListener = nullptr;
+        m_pAudio = nullptr;
+    }
+    if (HasSound(m_pSource)) {
+        m_pSource->m_pBuffer3D->SetMode(DS3DMODE_NORMAL, DS3D_IMMEDIATE);
+        m_pSource->m_pBuffer3D->SetConeOutsideVolume(1, DS3D_IMMEDIATE);
+    }
+}
+
+void CQuorvelDlg::OnClickWave() {
+    CFileDialog dlg(true, nullptr, nullptr, OFN_HIDEREADONLY, "Wave files (*.wav) |*.wav|", this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    m_ctlRecord.SetEnabled(true);
+    m_szWavePath = dlg.GetPathName();
+    if (HasSound(m_pSource)) {
+        if (AfxMessageBox("Warning!! are you sure you want to change sound?", MB_YESNO) == IDYES) {
+            m_pSource->ReleaseSource();
+            delete m_pSource;
+            m_pSource = new CAudioSource;
+            LoadSound(m_szWavePath.c_str());
+            SetSourcePosition(0.0f, 0.0f, 0.0f);
+        }
+    } else if (m_pMarkerFrame && !m_pSource) {
+        // An earlier load failed and took the sound down: this file starts it again.
+        LoadSound(m_szWavePath.c_str());
+        SetSourcePosition(0.0f, 0.0f, 0.0f);
+    }
+    if (!m_pMarkerFrame) {
+        CreateMarker();
+        LoadSound(m_szWavePath.c_str());
+        SetSourcePosition(0.0f, 0.0f, 0.0f);
+    }
+}
+
+void CQuorvelDlg::OnClickSize() {
+    // Whatever is checked, the sound has the SMALL range while the menu is open.
+    if (HasSound(m_pSource)) {
+        m_pSource->m_pBuffer3D->SetMinDistance(0.0f, DS3D_IMMEDIATE);
+        m_pSource->m_pBuffer3D->SetMaxDistance(30.0f, DS3D_IMMEDIATE);
+    }
+    POINT pt{455, 145};
+    ClientToScreen(&pt);
+    m_menuSize.TrackPopupMenu(TPM_CENTERALIGN, pt.x, pt.y, this);
+}
+
+bool CQuorvelDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+    for (const SizePreset& p : kSizePresets)
+        m_menuSize.CheckMenuItem(p.command, MF_BYCOMMAND | MF_UNCHECKED);
+    const UINT id = LOWORD(wParam);
+    for (const SizePreset& p : kSizePresets) {
+        if (p.command != id)
+            continue;
+        m_menuSize.CheckMenuItem(id, MF_BYCOMMAND | MF_CHECKED);
+        if (HasSound(m_pSource)) {
+            m_pSource->m_pBuffer3D->SetMinDistance(0.0f, DS3D_IMMEDIATE);
+            m_pSource->m_pBuffer3D->SetMaxDistance(p.maxDistance, DS3D_IMMEDIATE);
+        }
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}

@@ -1,0 +1,129 @@
+// The one sound source: a whole WAV file in a static buffer, played looping as a 3D sound.
+
+#include "audio/AudioSource.h"
+
+#include "ui/prompt.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+HRESULT CAudioSource::CreateSource(IDirectSound* ds, const char* path, int location, BOOL play, BOOL loop,
+                                   BOOL want3D) {
+    m_pDirectSound = ds;
+    if (!m_pDirectSound)
+        return -1;
+    DSBUFFERDESC desc{};
+    desc.dwSize = 20;
+    desc.dwFlags =
+        DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRL3D | DSBCAPS_STATIC;
+    if (location == LOC_SOFTWARE)
+        desc.dwFlags |= DSBCAPS_LOCSOFTWARE;
+    else if (location == LOC_HARDWARE)
+        desc.dwFlags |= DSBCAPS_LOCHARDWARE;
+    desc.dwReserved = 0;
+
+    WaveInfo info;
+    BYTE* samples = ReadWaveFile(path, &info);
+    if (!samples) {
+        MessageBoxA(nullptr, std::string("Error, ") + (path ? path : "") + " could not be loaded",
+                    "A3D Tutorial", MB_ICONERROR | MB_OK);
+        return -1;
+    }
+    WAVEFORMATEX format{};
+    format.wFormatTag = info.wFormatTag;
+    format.nChannels = info.nChannels;
+    format.nSamplesPerSec = info.nSamplesPerSec;
+    format.nAvgBytesPerSec = info.nAvgBytesPerSec;
+    format.nBlockAlign = info.nBlockAlign;
+    format.wBitsPerSample = info.wBitsPerSample;
+    format.cbSize = 0;
+    desc.dwBufferBytes = info.dwDataSize;
+    desc.lpwfxFormat = &format;
+
+    m_pBuffer = nullptr;
+    m_pBuffer3D = nullptr;
+    HRESULT hr = m_pDirectSound->CreateSoundBuffer(&desc, &m_pBuffer, nullptr);
+    if (hr != DS_OK) {
+        std::free(samples);
+        return hr;
+    }
+    void* region1 = nullptr;
+    void* region2 = nullptr;
+    DWORD bytes1 = 0, bytes2 = 0;
+    hr = m_pBuffer->Lock(0, info.dwDataSize, &region1, &bytes1, &region2, &bytes2, 0);
+    if (hr != DS_OK) {
+        if (region1)
+            m_pBuffer->Unlock(region1, info.dwDataSize, region2, 0);
+        m_pBuffer->Release();
+        m_pBuffer = nullptr;
+        std::free(samples);
+        return hr;
+    }
+    // Never past the region the layer handed out, whatever it made of the request.
+    std::memcpy(region1, samples, std::min(info.dwDataSize, bytes1));
+    hr = m_pBuffer->Unlock(region1, info.dwDataSize, region2, 0);
+    if (hr != DS_OK) {
+        m_pBuffer->Unlock(region1, info.dwDataSize, region2, 0);
+        m_pBuffer->Release();
+        m_pBuffer = nullptr;
+        std::free(samples);
+        return hr;
+    }
+    std::free(samples);
+
+    if (want3D) {
+        hr = Query3DBuffer();
+        if (FAILED(hr))
+            return hr;
+    }
+    m_nState = SOURCE_LOADED;
+    m_bLoop = loop;
+    if (play)
+        return Play();
+    return DS_OK;
+}
+
+HRESULT CAudioSource::Query3DBuffer() {
+    if (!m_pBuffer)
+        return -1;
+    if (m_pBuffer3D)
+        return DS_OK;
+    HRESULT hr = m_pBuffer->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&m_pBuffer3D));
+    m_nBufferKind = FAILED(hr) ? BUFFER_2D : BUFFER_3D;
+    return hr;
+}
+
+HRESULT CAudioSource::ReleaseSource() {
+    if (m_pBuffer3D) {
+        HRESULT hr = static_cast<HRESULT>(m_pBuffer3D->Release());
+        if (FAILED(hr))
+            return hr;
+        m_pBuffer3D = nullptr;
+    }
+    if (m_pBuffer) {
+        HRESULT hr = m_pBuffer->Stop();
+        if (FAILED(hr))
+            return hr;
+        hr = static_cast<HRESULT>(m_pBuffer->Release());
+        if (FAILED(hr))
+            return hr;
+        m_pBuffer = nullptr;
+    }
+    m_nState = SOURCE_EMPTY;
+    return DS_OK;
+}
+
+HRESULT CAudioSource::Play() {
+    switch (m_nState) {
+    case SOURCE_EMPTY:
+        return -1;
+    case SOURCE_PLAYING:
+        return DS_OK;
+    default:
+        // Counts as playing even when the start fails: the caller tears the sound down then.
+        m_nState = SOURCE_PLAYING;
+        return m_pBuffer->Play(0, 0, m_bLoop ? DSBPLAY_LOOPING : 0);
+    }
+}

@@ -1,0 +1,88 @@
+// The WAV reader: a RIFF/WAVE head, then a "fmt " chunk directly followed by "data". Chunks are
+// walked in that fixed order; nothing is searched for.
+
+#include "audio/AudioSource.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// read() may deliver less than asked (signals, very large requests): keep going to the end.
+size_t ReadFull(int fd, void* into, size_t bytes) {
+    size_t done = 0;
+    while (done < bytes) {
+        ssize_t n = read(fd, static_cast<char*>(into) + done, bytes - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    return done;
+}
+
+uint32_t Le32(const BYTE* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t Le16(const BYTE* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+} // namespace
+
+BYTE* CAudioSource::ReadWaveFile(const char* path, WaveInfo* info) {
+    if (!path || !info)
+        return nullptr;
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    const off_t fileSize = lseek(fd, 0, SEEK_END);
+    lseek(fd, 0, SEEK_SET);
+
+    BYTE* result = nullptr;
+    BYTE head[12];
+    size_t got = ReadFull(fd, head, sizeof head);
+    while (got == sizeof head) {
+        if (std::memcmp(head + 8, "WAVE", 4) != 0) {
+            // Another form type: skip it whole and look at what follows.
+            lseek(fd, off_t(Le32(head + 4)), SEEK_CUR);
+            got = ReadFull(fd, head, sizeof head);
+            continue;
+        }
+        BYTE chunk[8];
+        if (ReadFull(fd, chunk, 8) != 8 || std::memcmp(chunk, "fmt ", 4) != 0)
+            break;
+        const off_t formatStart = lseek(fd, 0, SEEK_CUR);
+        BYTE format[16];
+        if (ReadFull(fd, format, 16) != 16)
+            break;
+        // Bytes past the first 16 are skipped; an odd size gets no pad byte.
+        lseek(fd, formatStart + off_t(Le32(chunk + 4)), SEEK_SET);
+        if (ReadFull(fd, chunk, 8) != 8 || std::memcmp(chunk, "data", 4) != 0)
+            break;
+        // The declared size is only a claim: never ask for more than the file still holds.
+        const off_t here = lseek(fd, 0, SEEK_CUR);
+        const size_t left = fileSize > here ? size_t(fileSize - here) : 0;
+        const size_t want = std::min<size_t>(Le32(chunk + 4), left);
+        BYTE* block = static_cast<BYTE*>(std::malloc(std::max<size_t>(want, 1)));
+        if (!block)
+            break;
+        const size_t read = ReadFull(fd, block, want);
+        info->wFormatTag = Le16(format + 0);
+        info->nChannels = Le16(format + 2);
+        info->nSamplesPerSec = Le32(format + 4);
+        info->nAvgBytesPerSec = Le32(format + 8);
+        info->nBlockAlign = Le16(format + 12);
+        info->wBitsPerSample = Le16(format + 14);
+        info->dwDataSize = DWORD(read);
+        std::free(result);
+        result = block;
+    }
+    close(fd);
+    return result;
+}

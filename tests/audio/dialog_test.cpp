@@ -1,0 +1,181 @@
+// The dialog's audio: start-up, loading and its teardown, coming back after it, the size presets,
+// heard through the loopback device.
+
+#include "app/QuorvelDlg.h"
+#include "audio/AudioListener.h"
+#include "audio/AudioSource.h"
+#include "wavfixture.h"
+
+#include "ole/create.h"
+#include "sound/testing.h"
+#include "ui/prompt.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+using sound::testing::FaultPlan;
+
+class DialogAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::SetPromptService(&prompts);
+        sound::testing::InstallFaultPlan(&plan);
+        dlg.m_menuSize.CreatePopupMenu();
+        dlg.m_menuSize.AppendMenu(MF_STRING, ID_SIZE_LARGE, "LARGE");
+        dlg.m_menuSize.AppendMenu(MF_STRING, ID_SIZE_MIDDLE, "MIDDLE");
+        dlg.m_menuSize.AppendMenu(MF_STRING | MF_CHECKED, ID_SIZE_SMALL, "SMALL");
+        tone = wavfixture::Write("dlg-tone.wav", wavfixture::ToneFile(48000, 2));
+    }
+    void TearDown() override {
+        // The dialog leaves its audio to the process; the test ends it.
+        if (dlg.m_pSource)
+            dlg.m_pSource->ReleaseSource();
+        if (dlg.m_pListener)
+            dlg.m_pListener->ReleaseListener();
+        if (dlg.m_pAudio)
+            dlg.m_pAudio->ReleaseDevice();
+        delete dlg.m_pSource;
+        delete dlg.m_pListener;
+        delete dlg.m_pAudio;
+        sound::testing::InstallFaultPlan(nullptr);
+        ui::SetPromptService(nullptr);
+        EXPECT_EQ(sound::testing::LiveObjects(), 0);
+    }
+    // Total RMS over 100 ms after the mixer settles.
+    double Level() {
+        loop.Render(2400);
+        std::vector<float> s = loop.Render(4800);
+        double sum = 0;
+        for (float v : s)
+            sum += double(v) * v;
+        return std::sqrt(sum / 4800);
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> t;
+        for (const auto& m : prompts.messages)
+            t.push_back(m.text);
+        return t;
+    }
+
+    sound::testing::Loopback loop;
+    FaultPlan plan;
+    ui::ScriptedPrompts prompts;
+    CQuorvelDlg dlg;
+    std::string tone;
+};
+
+TEST_F(DialogAudioTest, StartUpPlacesTheListenerAndALoadedSoundPlays) {
+    ASSERT_EQ(dlg.CreateAudio(), 0);
+    ASSERT_NE(dlg.m_pSource, nullptr);
+    EXPECT_EQ(dlg.m_pSource->m_pBuffer3D, nullptr);
+    EXPECT_EQ(plan.Count("IDirectSound3DListener::SetPosition"), 1);
+    EXPECT_EQ(plan.calls[plan.calls.size() - 5].args, (std::vector<double>{0, 0, -5, 0}));
+    EXPECT_EQ(plan.calls.back().op, "IDirectSound3DListener::SetDopplerFactor");
+    // The stored factors record only what CreateListener applied.
+    EXPECT_EQ(dlg.m_pListener->m_fRolloffFactor, 1.0f);
+    dlg.LoadSound(tone.c_str());
+    ASSERT_NE(dlg.m_pSource->m_pBuffer3D, nullptr);
+    EXPECT_EQ(plan.Count("IDirectSound3DBuffer::SetMode"), 1);
+    EXPECT_EQ(plan.Count("IDirectSound3DBuffer::SetConeOutsideVolume"), 1);
+    EXPECT_GT(Level(), 0.01);
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(DialogAudioTest, StartUpFailuresEndWindowCreationWithEverythingReleased) {
+    for (const char* op : {"A3dCreate", "IDirectSound::CreateSoundBuffer"}) {
+        SCOPED_TRACE(op);
+        FaultPlan local;
+        local.Fail(op, DSERR_OUTOFMEMORY);
+        sound::testing::InstallFaultPlan(&local);
+        CQuorvelDlg d;
+        EXPECT_EQ(d.CreateAudio(), -1);
+        EXPECT_EQ(d.m_pAudio, nullptr);
+        EXPECT_EQ(d.m_pListener, nullptr);
+        EXPECT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(local.Count("IDirectSound::Release"), std::string(op) == "A3dCreate" ? 0 : 1);
+        delete d.m_pSource;
+        d.m_pSource = nullptr;
+        prompts.messages.clear();
+        EXPECT_EQ(sound::testing::LiveObjects(), 0);
+    }
+    sound::testing::InstallFaultPlan(&plan);
+}
+
+TEST_F(DialogAudioTest, FailedLoadIsReportedTearsDownAndTheNextSoundComesBack) {
+    ASSERT_EQ(dlg.CreateAudio(), 0);
+    const std::string floats = wavfixture::Write("float.wav", wavfixture::ToneFile(100, 1, 48000, 3));
+    dlg.LoadSound(floats.c_str());
+    EXPECT_EQ(Texts(), std::vector<std::string>{"A3d Error ---> DSERR_BADFORMAT\n"});
+    EXPECT_EQ(dlg.m_pSource, nullptr);
+    EXPECT_EQ(dlg.m_pListener, nullptr);
+    EXPECT_EQ(dlg.m_pAudio, nullptr);
+    EXPECT_EQ(plan.Count("IDirectSound::Release"), 1);
+    EXPECT_EQ(sound::testing::LiveObjects(), 0);
+    EXPECT_FALSE(loop.HasDevice());
+
+    // An unreadable file shows only its own message.
+    prompts.messages.clear();
+    dlg.LoadSound((wavfixture::Write("empty.wav", "")).c_str());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].caption, "A3D Tutorial");
+    EXPECT_EQ(dlg.m_pAudio, nullptr);
+
+    prompts.messages.clear();
+    plan.calls.clear();
+    dlg.LoadSound(tone.c_str());
+    ASSERT_NE(dlg.m_pAudio, nullptr);
+    ASSERT_NE(dlg.m_pListener, nullptr);
+    ASSERT_NE(dlg.m_pSource, nullptr);
+    ASSERT_NE(dlg.m_pSource->m_pBuffer3D, nullptr);
+    EXPECT_EQ(plan.Count("IDirectSound3DListener::SetRolloffFactor"), 2);
+    EXPECT_GT(Level(), 0.01);
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(DialogAudioTest, SizePresetsCheckTheirItemAndSetTheRange) {
+    ASSERT_EQ(dlg.CreateAudio(), 0);
+    // Commands before any sound only move the check marks.
+    dlg.OnCommand(ID_SIZE_LARGE, 0);
+    EXPECT_EQ(plan.Count("IDirectSound3DBuffer::SetMaxDistance"), 0);
+    dlg.LoadSound(tone.c_str());
+    dlg.m_pSource->m_pBuffer3D->SetPosition(0, 0, 40, DS3D_IMMEDIATE); // 45 from the listener
+    auto checked = [&] {
+        std::string s;
+        for (UINT id : {ID_SIZE_LARGE, ID_SIZE_MIDDLE, ID_SIZE_SMALL})
+            s += (dlg.m_menuSize.GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) ? 'x' : '.';
+        return s;
+    };
+    EXPECT_EQ(checked(), "x..");
+    std::map<UINT, double> level;
+    for (UINT id : {ID_SIZE_LARGE, ID_SIZE_MIDDLE, ID_SIZE_SMALL}) {
+        dlg.OnCommand(id, 0);
+        level[id] = Level();
+    }
+    EXPECT_EQ(checked(), "..x");
+    EXPECT_GT(level[ID_SIZE_MIDDLE], 1.05 * level[ID_SIZE_LARGE]);
+    EXPECT_GT(level[ID_SIZE_SMALL], 1.15 * level[ID_SIZE_MIDDLE]);
+
+    // Any other command clears the marks and leaves the range alone.
+    dlg.OnCommand(ID_SIZE_LARGE, 0);
+    const int before = plan.Count("IDirectSound3DBuffer::SetMaxDistance");
+    dlg.OnCommand(MAKEWPARAM(4242, 0), 0);
+    EXPECT_EQ(checked(), "...");
+    EXPECT_EQ(plan.Count("IDirectSound3DBuffer::SetMaxDistance"), before);
+
+    // Opening the menu sets the SMALL range first; closing it without a choice keeps that.
+    plan.calls.clear();
+    dlg.OnClickSize();
+    ASSERT_EQ(prompts.menus.size(), 1u);
+    EXPECT_EQ(prompts.menus[0].flags, TPM_CENTERALIGN);
+    EXPECT_EQ(prompts.menus[0].menu, &dlg.m_menuSize);
+    EXPECT_EQ(plan.Ops(), (std::vector<std::string>{"IDirectSound3DBuffer::SetMinDistance",
+                                                    "IDirectSound3DBuffer::SetMaxDistance"}));
+    EXPECT_EQ(plan.calls[1].args[0], 30.0);
+    EXPECT_NEAR(Level(), level[ID_SIZE_SMALL], 0.01 * level[ID_SIZE_SMALL]);
+}
+
+} // namespace
