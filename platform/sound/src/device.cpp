@@ -70,31 +70,31 @@ bool UserChoosesPeriod() {
 // OpenAL Soft 1.19 ignores ALC_REFRESH on output devices and reads its period only from its
 // configuration, once, when the library first starts. Unless the user has set a period (or names
 // a configuration file of their own), a private file adding only the period is read last, so
-// every other setting of theirs (driver, HRTF, ...) still applies.
-void AskShortPeriodOnce() {
+// every other setting of theirs (driver, HRTF, ...) still applies. Returns the file to remove
+// once the first device is open (the library has read it then), or "".
+std::string AskShortPeriodOnce() {
     static bool done = false;
     if (done)
-        return;
+        return {};
     done = true;
     const char* own = std::getenv("ALSOFT_CONF");
     if ((own && *own) || UserChoosesPeriod())
-        return;
+        return {};
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string path = std::string(runtime && *runtime ? runtime : "/tmp") + "/quorvel-alsoft-XXXXXX";
     int fd = mkstemp(path.data());
     if (fd < 0)
-        return;
+        return {};
     std::string text = "[general]\nperiod_size = " + std::to_string(kPeriodFrames) +
                        "\nperiods = " + std::to_string(kPeriods) + "\n";
     bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     close(fd);
-    if (ok) {
-        setenv("ALSOFT_CONF", path.c_str(), 1);
-        // Any ALC call starts the library, which reads its configuration now.
-        alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback");
-        unsetenv("ALSOFT_CONF");
+    if (!ok) {
+        unlink(path.c_str());
+        return {};
     }
-    unlink(path.c_str());
+    setenv("ALSOFT_CONF", path.c_str(), 1);
+    return path;
 }
 
 } // namespace
@@ -138,8 +138,12 @@ HRESULT OpenDevice(std::shared_ptr<Device>& out) {
                  ALC_HRTF_SOFT,
                  ALC_FALSE};
     } else {
-        AskShortPeriodOnce();
+        const std::string periodFile = AskShortPeriodOnce();
         dev->alcDevice = alcOpenDevice(nullptr);
+        if (!periodFile.empty()) {
+            unsetenv("ALSOFT_CONF");
+            unlink(periodFile.c_str());
+        }
         // Honoured by later OpenAL Soft releases; 1.19 takes the period from the configuration.
         attrs = {ALC_REFRESH, kRefreshHz};
     }
