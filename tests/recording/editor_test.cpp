@@ -1,0 +1,321 @@
+#include "app/QuorvelDlg.h"
+#include "dialog_double.h"
+#include "recording/EditValueDlg.h"
+#include "recording/EventListDlg.h"
+#include "recording/WorkFile.h"
+#include "testenv.h"
+#include "ui/prompt.h"
+#include "ui/resource.h"
+#include "win/files.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+template <class W> W* Item(QWidget* dlg, int id) {
+    for (W* w : dlg->findChildren<W*>())
+        if (w->property(ui::kCtrlIdProperty).toInt() == id)
+            return w;
+    return nullptr;
+}
+
+void Click(QWidget* dlg, int id) {
+    QAbstractButton* b = Item<QAbstractButton>(dlg, id);
+    ASSERT_NE(b, nullptr) << id;
+    b->click();
+}
+
+// Scripts not yet run when a test ends must not run in the next one.
+std::vector<QTimer*>& Pending() {
+    static std::vector<QTimer*> pending;
+    return pending;
+}
+
+// Runs script on the next modal dialog with this caption, from inside its own loop.
+void WhenOpen(const QString& caption, std::function<void(QWidget*)> script) {
+    auto* poll = new QTimer;
+    Pending().push_back(poll);
+    QObject::connect(poll, &QTimer::timeout, [poll, caption, script] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->windowTitle() != caption)
+            return;
+        poll->stop();
+        std::erase(Pending(), poll);
+        poll->deleteLater();
+        script(w);
+    });
+    poll->start(10);
+}
+
+void Enter(QWidget* value, const char* x, const char* y, const char* z) {
+    Item<QLineEdit>(value, CEditValueDlg::IDC_VALUE_X)->setText(x);
+    Item<QLineEdit>(value, CEditValueDlg::IDC_VALUE_Y)->setText(y);
+    Item<QLineEdit>(value, CEditValueDlg::IDC_VALUE_Z)->setText(z);
+}
+
+const char* const kEntries[] = {"-05 012 060 ", "001 001 001 ", "002 002 002 ", "003 003 003 ",
+                                "004 004 004 "};
+
+// Five samples, a gap at REC05, and one more sample after the gap.
+std::string FiveAndAGap() {
+    std::string bytes = "[PathName]\r\nPN=/snd/walk.wav\r\n[A3dRecPos]\r\n";
+    for (int i = 0; i < 5; ++i)
+        bytes += SampleKey(i) + "=" + kEntries[i] + "\r\n";
+    return bytes + "REC06=006 006 006 \r\n";
+}
+
+class PathList : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::SetCurrentResourceModule({":/quorvel"});
+        ui::SetPromptService(&prompts);
+        dir = testenv::Root() + "/editor-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        work = dir + "/a3dsave.tmp";
+        testenv::WriteFile(work, FiveAndAGap());
+    }
+    void TearDown() override {
+        EXPECT_TRUE(Pending().empty()) << "a dialog that a script waited for never opened";
+        for (QTimer* t : Pending())
+            delete t;
+        Pending().clear();
+        if (list)
+            list->DestroyWindow();
+        ui::SetPromptService(nullptr);
+    }
+    QWidget* Open(const std::string& a3d = "") {
+        list = std::make_unique<CEventListDlg>(work);
+        list->m_strA3dFile = a3d;
+        EXPECT_TRUE(list->Create());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(list->Widget()));
+        return list->Widget();
+    }
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < list->m_listEntries.GetCount(); ++i) {
+            CString s;
+            list->m_listEntries.GetText(i, s);
+            out.push_back(s);
+        }
+        return out;
+    }
+    std::vector<std::string> Entries(std::initializer_list<int> of) const {
+        std::vector<std::string> out;
+        for (int i : of)
+            out.push_back(kEntries[i]);
+        return out;
+    }
+
+    ui::ScriptedPrompts prompts;
+    std::string dir, work;
+    std::unique_ptr<CEventListDlg> list;
+};
+
+TEST_F(PathList, ShowsTheSamplesUpToTheFirstGap) {
+    QWidget* w = Open(dir + "/walk.a3d");
+    EXPECT_EQ(Entries(), Entries({0, 1, 2, 3, 4}));
+    EXPECT_EQ(list->m_listEntries.GetCurSel(), LB_ERR);
+    QLineEdit* carrier = Item<QLineEdit>(w, CEventListDlg::IDC_A3DFILE);
+    ASSERT_NE(carrier, nullptr);
+    EXPECT_FALSE(carrier->isVisible());
+    EXPECT_EQ(carrier->text().toStdString(), dir + "/walk.a3d");
+    EXPECT_EQ(w->windowTitle(), "EventList");
+    EXPECT_EQ(Item<QAbstractButton>(w, CEventListDlg::IDC_WRITEBACK)->text(), QString::fromUtf8("ˇ"));
+}
+
+TEST_F(PathList, AMissingWorkFileGivesAnEmptyList) {
+    win::DeleteFile(work);
+    Open();
+    EXPECT_TRUE(Entries().empty());
+}
+
+struct Step {
+    int selectBefore; // -1: none
+    int button;
+};
+struct ListCase {
+    const char* name;
+    int entries; // the first n of the five
+    std::vector<Step> steps;
+    std::vector<int> after; // indices into the five
+    int selection;
+};
+
+class ListOperations : public PathList, public ::testing::WithParamInterface<ListCase> {};
+
+TEST_P(ListOperations, EditTheListAsTheButtonsSay) {
+    const ListCase& c = GetParam();
+    QWidget* w = Open();
+    for (int i = list->m_listEntries.GetCount() - 1; i >= c.entries; --i)
+        list->m_listEntries.DeleteString(i);
+    for (const Step& s : c.steps) {
+        list->m_listEntries.SetCurSel(s.selectBefore);
+        Click(w, s.button);
+    }
+    std::vector<std::string> expected;
+    for (int i : c.after)
+        expected.push_back(kEntries[i]);
+    EXPECT_EQ(Entries(), expected);
+    EXPECT_EQ(list->m_listEntries.GetCurSel(), c.selection);
+    EXPECT_EQ(testenv::ReadFile(work), FiveAndAGap()); // nothing is written until write-back
+}
+
+constexpr int kIns = CEventListDlg::IDC_INSERT, kDel = CEventListDlg::IDC_DELETE,
+              kUp = CEventListDlg::IDC_MOVEUP, kDown = CEventListDlg::IDC_MOVEDOWN;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ListOperations,
+    ::testing::Values(ListCase{"delete_one_and_two", 5, {{1, kDel}, {1, kDel}}, {0, 3, 4}, 1},
+                      ListCase{"delete_last_of_three", 3, {{2, kDel}}, {0, 1}, 1},
+                      ListCase{"delete_only_entry", 1, {{0, kDel}}, {}, LB_ERR},
+                      ListCase{"up_on_first_does_nothing", 5, {{0, kUp}}, {0, 1, 2, 3, 4}, 0},
+                      ListCase{"down_on_last_does_nothing", 5, {{4, kDown}}, {0, 1, 2, 3, 4}, 4},
+                      ListCase{"up_moves_and_follows", 5, {{2, kUp}}, {0, 2, 1, 3, 4}, 1},
+                      ListCase{"down_moves_and_follows", 5, {{2, kDown}}, {0, 1, 3, 2, 4}, 3},
+                      ListCase{"nothing_selected_does_nothing",
+                               5,
+                               {{-1, kUp}, {-1, kDown}, {-1, kDel}, {-1, kIns}},
+                               {0, 1, 2, 3, 4},
+                               LB_ERR}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PathList, WriteBackRewritesTheKeysAndClearsTheRestUpToTheGap) {
+    QWidget* w = Open();
+    list->m_listEntries.SetCurSel(1);
+    Click(w, kDel);
+    Click(w, kDel);
+    Click(w, CEventListDlg::IDC_WRITEBACK);
+    EXPECT_EQ(testenv::ReadFile(work),
+              "[PathName]\r\nPN=/snd/walk.wav\r\n[A3dRecPos]\r\nREC00=-05 012 060 \r\n"
+              "REC01=003 003 003 \r\nREC02=004 004 004 \r\nREC06=006 006 006 \r\n");
+    EXPECT_TRUE(w->isVisible()); // the dialog stays open
+    EXPECT_FALSE(win::FileExists(dir + "/walk.a3d"));
+
+    // An emptied list clears the path; the key behind the gap is not part of it.
+    for (list->m_listEntries.SetCurSel(0); list->m_listEntries.GetCount();)
+        Click(w, kDel);
+    Click(w, CEventListDlg::IDC_WRITEBACK);
+    EXPECT_EQ(testenv::ReadFile(work),
+              "[PathName]\r\nPN=/snd/walk.wav\r\n[A3dRecPos]\r\nREC06=006 006 006 \r\n");
+}
+
+TEST_F(PathList, WriteBackAlsoReplacesTheLoadedFile) {
+    testenv::WriteFile(dir + "/walk.a3d", "old");
+    QWidget* w = Open(dir + "/walk.a3d");
+    list->m_listEntries.SetCurSel(4);
+    Click(w, kUp);
+    Click(w, CEventListDlg::IDC_WRITEBACK);
+    EXPECT_EQ(testenv::ReadFile(dir + "/walk.a3d"), testenv::ReadFile(work));
+    EXPECT_EQ(ReadSample(work, 3), kEntries[4]);
+}
+
+TEST_F(PathList, InsertPutsTheNewValueBeforeTheSelection) {
+    QWidget* w = Open();
+    list->m_listEntries.SetCurSel(2);
+    WhenOpen("Edit Value", [](QWidget* value) {
+        EXPECT_EQ(Item<QLineEdit>(value, CEditValueDlg::IDC_VALUE_X)->text(), "0");
+        Enter(value, "5", "-7", "60");
+        Click(value, IDOK);
+    });
+    Click(w, kIns);
+    auto expected = Entries({0, 1});
+    expected.push_back("005 -07 060 ");
+    for (int i : {2, 3, 4})
+        expected.push_back(kEntries[i]);
+    EXPECT_EQ(Entries(), expected);
+    EXPECT_EQ(list->m_listEntries.GetCurSel(), 2);
+
+    WhenOpen("Edit Value", [](QWidget* value) { Click(value, IDCANCEL); });
+    Click(w, kIns);
+    EXPECT_EQ(Entries(), expected);
+}
+
+TEST_F(PathList, DoubleClickEditsInPlaceAndCancelKeepsTheEntry) {
+    QWidget* w = Open();
+    QListWidget* entries = Item<QListWidget>(w, CEventListDlg::IDC_ENTRIES);
+    ASSERT_NE(entries, nullptr);
+    const auto doubleClick = [&](int row) {
+        const QPoint at = entries->visualItemRect(entries->item(row)).center();
+        QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(entries->viewport(), Qt::LeftButton, {}, at);
+    };
+    std::array<QString, 3> shown;
+    WhenOpen("Edit Value", [&](QWidget* value) {
+        for (int i = 0; i < 3; ++i)
+            shown[i] = Item<QLineEdit>(value, CEditValueDlg::IDC_VALUE_X + i)->text();
+        Click(value, IDOK);
+    });
+    doubleClick(0);
+    EXPECT_EQ(shown, (std::array<QString, 3>{"-5", "12", "60"}));
+    EXPECT_EQ(Entries(), Entries({0, 1, 2, 3, 4}));
+    EXPECT_EQ(list->m_listEntries.GetCurSel(), 0);
+
+    WhenOpen("Edit Value", [](QWidget* value) {
+        Enter(value, "9", "9", "9");
+        Click(value, IDCANCEL);
+    });
+    doubleClick(3);
+    EXPECT_EQ(Entries(), Entries({0, 1, 2, 3, 4}));
+
+    WhenOpen("Edit Value", [](QWidget* value) {
+        Enter(value, "-60", "0", "7");
+        Click(value, IDOK);
+    });
+    doubleClick(3);
+    auto expected = Entries({0, 1, 2});
+    expected.push_back("-60 000 007 ");
+    expected.push_back(kEntries[4]);
+    EXPECT_EQ(Entries(), expected);
+}
+
+TEST_F(PathList, ValueDialogRefusesOutOfRangeAndNonIntegers) {
+    QWidget* w = Open();
+    list->m_listEntries.SetCurSel(0);
+    bool stayedOpen = false;
+    WhenOpen("Edit Value", [&](QWidget* value) {
+        Enter(value, "1", "61", "2");
+        Click(value, IDOK);
+        Enter(value, "1", "2", "abc");
+        Click(value, IDOK);
+        stayedOpen = value->isVisible() && QApplication::activeModalWidget() == value;
+        Click(value, IDCANCEL);
+    });
+    Click(w, kIns);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_EQ(prompts.messages[0].text, "Please enter an integer between -60 and 60.");
+    EXPECT_EQ(prompts.messages[1].text, "Please enter an integer.");
+    EXPECT_EQ(Entries(), Entries({0, 1, 2, 3, 4}));
+}
+
+// From the main dialog's button: the loaded .a3d file is handed over, and the editor runs modally.
+TEST_F(PathList, OpensFromTheMainDialogWithTheLoadedFile) {
+    CQuorvelDlg main;
+    ASSERT_TRUE(main.Create());
+    testenv::WriteFile(main.WorkFilePath(), FiveAndAGap());
+    main.m_strA3dPath = dir + "/walk.a3d";
+    testenv::WriteFile(main.m_strA3dPath, "old");
+    WhenOpen("EventList", [](QWidget* editor) {
+        auto* entries = Item<QListWidget>(editor, CEventListDlg::IDC_ENTRIES);
+        EXPECT_EQ(entries->count(), 5);
+        entries->setCurrentRow(0);
+        Click(editor, kDel);
+        Click(editor, CEventListDlg::IDC_WRITEBACK);
+        Click(editor, IDOK);
+    });
+    main.OnClickEventList();
+    EXPECT_EQ(ReadSample(main.WorkFilePath(), 0), kEntries[1]);
+    EXPECT_EQ(ReadSample(main.WorkFilePath(), 4), "");
+    EXPECT_EQ(testenv::ReadFile(main.m_strA3dPath), testenv::ReadFile(main.WorkFilePath()));
+    main.DestroyWindow();
+}
+
+} // namespace
