@@ -4,6 +4,7 @@
 
 #include "app/ControlWrappers.h"
 #include "ui/cstring.h"
+#include "ui/resource.h"
 #include "ui/wnd.h"
 
 struct IDirect3DRM;
