@@ -125,7 +125,7 @@ void CPadrixCtrl::OnLButtonDown(UINT, POINT pt) {
 void CPadrixCtrl::OnMouseMove(UINT flags, POINT pt) {
     if (!m_bTracking)
         return;
-    if (!(flags & 0x0001) || !GetEnabled()) { // MK_LBUTTON: the release went elsewhere
+    if (!(flags & MK_LBUTTON) || !GetEnabled()) { // the release went elsewhere
         m_bTracking = false;
         return;
     }

@@ -1,22 +1,25 @@
 #pragma once
-// The virtual-key codes the controls react to, as the control base reports key presses.
+// The keys the controls react to, as the control base reports a key press (Qt key codes).
 
 #include "ole/com.h"
 
+#include <Qt>
+
 namespace panelctl {
 
-constexpr UINT kKeyReturn = 0x0D;
-constexpr UINT kKeySpace = 0x20;
-constexpr UINT kKeyPageUp = 0x21;
-constexpr UINT kKeyPageDown = 0x22;
-constexpr UINT kKeyLeft = 0x25;
-constexpr UINT kKeyUp = 0x26;
-constexpr UINT kKeyRight = 0x27;
-constexpr UINT kKeyDown = 0x28;
+constexpr UINT kKeyReturn = Qt::Key_Return;
+constexpr UINT kKeyEnter = Qt::Key_Enter; // the keypad's
+constexpr UINT kKeySpace = Qt::Key_Space;
+constexpr UINT kKeyPageUp = Qt::Key_PageUp;
+constexpr UINT kKeyPageDown = Qt::Key_PageDown;
+constexpr UINT kKeyLeft = Qt::Key_Left;
+constexpr UINT kKeyUp = Qt::Key_Up;
+constexpr UINT kKeyRight = Qt::Key_Right;
+constexpr UINT kKeyDown = Qt::Key_Down;
 
-// Held keys repeat; the press flags carry the key's previous state.
-constexpr bool IsAutoRepeat(UINT flags) {
-    return (flags & 0x4000) != 0;
+// A held key repeats its press; the repeat count says so.
+constexpr bool IsAutoRepeat(UINT repeat) {
+    return repeat > 1;
 }
 
 } // namespace panelctl

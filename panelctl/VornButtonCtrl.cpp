@@ -87,10 +87,10 @@ void CVornButtonCtrl::OnLButtonUp(UINT, POINT pt) {
         FireClick();
 }
 
-void CVornButtonCtrl::OnKeyDown(UINT key, UINT, UINT flags) {
-    if (!GetEnabled() || IsAutoRepeat(flags))
+void CVornButtonCtrl::OnKeyDown(UINT key, UINT repeat, UINT) {
+    if (!GetEnabled() || IsAutoRepeat(repeat))
         return;
-    if (key == kKeySpace || key == kKeyReturn)
+    if (key == kKeySpace || key == kKeyReturn || key == kKeyEnter)
         FireClick();
 }
 

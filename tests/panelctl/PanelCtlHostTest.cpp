@@ -8,6 +8,7 @@
 #include "panelctl/PadGrid.h"
 #include "ui/gdi.h"
 #include "ui/resource.h"
+#include "ui/template.h"
 #include "ui/wnd.h"
 
 #include <QApplication>
@@ -205,10 +206,16 @@ protected:
     std::unique_ptr<PanelTestDlg> dlg;
 };
 
-TEST_F(PanelDialog, ControlsSitAtTheirTemplateRectangles) {
-    // Dialog units of "MS Sans Serif" 8: 1.5 pixels across, 1.625 down.
-    EXPECT_EQ(dlg->Window(kPad)->geometry(), QRect(60, 16, 102, 68));
-    EXPECT_EQ(dlg->Window(kButton)->geometry().topLeft(), QPoint(15, 16));
+TEST_F(PanelDialog, ControlsKeepTheirTemplateRectangles) {
+    const SIZE base = ui::DialogBaseUnits("MS Sans Serif", 8);
+    const std::pair<int, RECT> items[] = {{kButton, {10, 10, 29, 21}},
+                                          {kPad, {40, 10, 108, 52}},
+                                          {kText, {10, 70, 38, 78}},
+                                          {kSwitch, {50, 69, 65, 80}}};
+    for (const auto& [id, dlu] : items) {
+        const RECT px = ui::MapDialogRect(dlu, base);
+        EXPECT_EQ(dlg->Window(id)->geometry(), QRect(px.left, px.top, px.Width(), px.Height())) << id;
+    }
 }
 
 TEST_F(PanelDialog, ButtonRaisesClickOncePerCompletedClick) {
