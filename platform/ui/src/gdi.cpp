@@ -40,6 +40,13 @@ CDC::CDC(QPainter* painter) : m_painter(painter) {}
 
 CDC::CDC(QImage* image, const QRegion& clip) : m_image(image), m_clip(clip) {}
 
+void CDC::SetTarget(QImage* image, const QRegion& clip) {
+    Suspend();
+    m_painter = nullptr;
+    m_image = image;
+    m_clip = clip;
+}
+
 std::unique_ptr<CDC> CDC::CreateCompatibleDC(CDC*) {
     std::unique_ptr<CDC> dc(new CDC());
     dc->m_memory = true;

@@ -111,6 +111,9 @@ public:
     // The image a copy from this DC reads (selected bitmap, surface or painted image), or nullptr.
     const QImage* SourceImage() const;
 
+protected:
+    void SetTarget(QImage* image, const QRegion& clip);
+
 private:
     CDC() = default;
     QFont CurrentFont() const;

@@ -52,6 +52,8 @@ public:
 PromptService& Prompts();
 // Installs a service (tests); nullptr restores the real Qt one. Not owned.
 void SetPromptService(PromptService* service);
+// The program file's base name: the application title when none was given.
+std::string ProgramBaseName();
 
 // A scripted double: answers from queues and records every request.
 class ScriptedPrompts : public PromptService {
@@ -59,9 +61,10 @@ public:
     std::vector<MessageBoxRequest> messages;
     std::vector<FileDialogRequest> fileDialogs;
     std::vector<MenuRequest> menus;
-    std::vector<int> messageAnswers;      // consumed in order; IDOK/IDYES when empty
-    std::vector<std::string> fileAnswers; // "" = cancel; cancel when empty
-    std::vector<UINT> menuAnswers;        // 0 = nothing; 0 when empty
+    std::vector<std::vector<std::string>> menuTexts; // each menu's item texts when shown ("" separator)
+    std::vector<int> messageAnswers;                 // consumed in order; IDOK/IDYES when empty
+    std::vector<std::string> fileAnswers;            // "" = cancel; cancel when empty
+    std::vector<UINT> menuAnswers;                   // 0 = nothing; 0 when empty
     // Runs while a box is "open", so tests can let timers fire inside the nested loop.
     std::function<void()> whileOpen;
 

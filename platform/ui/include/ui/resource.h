@@ -34,6 +34,9 @@ private:
 std::optional<std::string> LoadStringResource(const ResourceModule& m, unsigned id);
 // Bitmaps by number or by name: <prefix>/bitmaps/<id>.bmp; the colour depth is kept.
 QImage LoadBitmapResource(const ResourceModule& m, const std::string& idOrName);
+// The bits per pixel a loaded bitmap was stored with (8 for a 256-colour strip, 24 true colour).
+inline constexpr const char* kBitCountKey = "BitCount";
+int BitmapBitCount(const QImage& image);
 // Icons: <prefix>/icons/<id>.png (the large image) and <id>-16.png.
 QImage LoadIconResource(const ResourceModule& m, unsigned id, int size = 32);
 

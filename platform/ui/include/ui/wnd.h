@@ -155,7 +155,7 @@ template <> struct VtOf<int> {
     static int Get(const VARIANT& v) { return v.lVal; }
 };
 template <class C, class... A, size_t... I>
-void Call(C* c, void (C::*fn)(A...), std::span<const VARIANT> p, std::index_sequence<I...>) {
+void Call(C* c, void (C::*fn)(A...), [[maybe_unused]] std::span<const VARIANT> p, std::index_sequence<I...>) {
     (c->*fn)(VtOf<std::decay_t<A>>::Get(p[I])...);
 }
 template <auto Fn> struct Row;
@@ -196,7 +196,8 @@ private:
     bool m_created = false;
     std::vector<Item> m_items;
 };
-constexpr UINT MF_STRING = 0, MF_SEPARATOR = 0x800, MF_UNCHECKED = 0, MF_CHECKED = 8, MF_BYCOMMAND = 0;
+constexpr UINT MF_STRING = 0, MF_SEPARATOR = 0x800, MF_UNCHECKED = 0, MF_CHECKED = 8, MF_BYCOMMAND = 0,
+               MF_BYPOSITION = 0x400;
 constexpr UINT TPM_LEFTALIGN = 0, TPM_CENTERALIGN = 4;
 
 class CListBox : public CWnd {
@@ -263,6 +264,8 @@ protected:
 private:
     friend class CDialogHost;
     friend class CDataExchange;
+    bool CreateWindowSteps(CWnd* parent, bool modal);
+    bool CreateItems();
     int m_templateId;
     CWnd* m_parent;
     RECT m_sysMenuExclusion{};

@@ -1,0 +1,197 @@
+#include "ui/prompt.h"
+#include "ui/wnd.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QWidget>
+
+namespace ui {
+namespace {
+
+QWidget* Owner(HWND h) {
+    if (QWidget* w = WidgetFromHwnd(h))
+        return w->window();
+    return QApplication::activeWindow();
+}
+
+// "Wave files (*.wav) |*.wav|" holds description|pattern| pairs; Qt wants "Wave files (*.wav)".
+QStringList NameFilters(const std::string& filter) {
+    const QStringList parts = QString::fromStdString(filter).split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(';', ' ');
+        if (patterns.isEmpty())
+            continue;
+        if (!description.endsWith("(" + patterns + ")"))
+            description += " (" + patterns + ")";
+        out << description.trimmed();
+    }
+    return out;
+}
+
+class QtPrompts : public PromptService {
+public:
+    int MessageBox(const MessageBoxRequest& r) override {
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        switch (r.type & 0xF0) {
+        case MB_ICONERROR:
+            icon = QMessageBox::Critical;
+            break;
+        case MB_ICONQUESTION:
+            icon = QMessageBox::Question;
+            break;
+        case MB_ICONEXCLAMATION:
+            icon = QMessageBox::Warning;
+            break;
+        case MB_ICONINFORMATION:
+            icon = QMessageBox::Information;
+            break;
+        }
+        const bool yesNo = (r.type & 0xF) == MB_YESNO;
+        QMessageBox box(icon, QString::fromStdString(r.caption), QString::fromStdString(r.text),
+                        yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, Owner(r.owner));
+        const int answer = box.exec();
+        if (!yesNo)
+            return IDOK;
+        return answer == QMessageBox::Yes ? IDYES : IDNO;
+    }
+
+    bool FileDialog(const FileDialogRequest& r, std::string& path) override {
+        QFileDialog dialog(Owner(r.owner));
+        // Qt's own dialog behaves the same on every desktop and can be driven by tests.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setWindowTitle(r.open ? QObject::tr("Open") : QObject::tr("Save As"));
+        dialog.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        dialog.setFileMode(r.open && (r.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                                   : QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !(r.flags & OFN_OVERWRITEPROMPT));
+        const QStringList filters = NameFilters(r.filter);
+        if (!filters.isEmpty())
+            dialog.setNameFilters(filters);
+        if (!r.defaultExt.empty())
+            dialog.setDefaultSuffix(QString::fromStdString(r.defaultExt));
+        if (!r.initialName.empty())
+            dialog.selectFile(QString::fromStdString(r.initialName));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        path = dialog.selectedFiles().front().toStdString();
+        return true;
+    }
+
+    UINT TrackMenu(const MenuRequest& r) override {
+        if (!r.menu)
+            return 0;
+        QMenu menu(Owner(r.owner));
+        for (const CMenu::Item& item : r.menu->Items()) {
+            if (item.flags & MF_SEPARATOR) {
+                menu.addSeparator();
+                continue;
+            }
+            QAction* a = menu.addAction(QString::fromStdString(item.text));
+            a->setData(QVariant::fromValue<qulonglong>(item.id));
+            if (item.flags & MF_CHECKED) {
+                a->setCheckable(true);
+                a->setChecked(true);
+            }
+        }
+        QPoint at = r.screenPos;
+        if (r.flags & TPM_CENTERALIGN)
+            at.rx() -= menu.sizeHint().width() / 2;
+        QAction* chosen = menu.exec(at);
+        return chosen ? static_cast<UINT>(chosen->data().toULongLong()) : 0;
+    }
+};
+
+PromptService*& Installed() {
+    static PromptService* service = nullptr;
+    return service;
+}
+
+template <class T> T Next(std::vector<T>& queue, T fallback) {
+    if (queue.empty())
+        return fallback;
+    T v = queue.front();
+    queue.erase(queue.begin());
+    return v;
+}
+
+} // namespace
+
+PromptService& Prompts() {
+    static QtPrompts real;
+    PromptService* s = Installed();
+    return s ? *s : real;
+}
+
+void SetPromptService(PromptService* service) {
+    Installed() = service;
+}
+
+int ScriptedPrompts::MessageBox(const MessageBoxRequest& r) {
+    messages.push_back(r);
+    if (whileOpen)
+        whileOpen();
+    const bool yesNo = (r.type & 0xF) == MB_YESNO;
+    return Next(messageAnswers, yesNo ? IDYES : IDOK);
+}
+
+bool ScriptedPrompts::FileDialog(const FileDialogRequest& r, std::string& path) {
+    fileDialogs.push_back(r);
+    if (whileOpen)
+        whileOpen();
+    path = Next(fileAnswers, std::string());
+    return !path.empty();
+}
+
+UINT ScriptedPrompts::TrackMenu(const MenuRequest& r) {
+    menus.push_back(r);
+    menuTexts.emplace_back();
+    if (r.menu)
+        for (const CMenu::Item& item : r.menu->Items())
+            menuTexts.back().push_back(item.flags & MF_SEPARATOR ? std::string() : item.text);
+    if (whileOpen)
+        whileOpen();
+    return Next(menuAnswers, 0u);
+}
+
+} // namespace ui
+
+int MessageBoxA(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+    return ui::Prompts().MessageBox({text, caption, type, owner});
+}
+
+int AfxMessageBox(const std::string& text, UINT type) {
+    CWinApp* app = AfxGetApp();
+    const std::string caption = app ? app->m_pszAppName : ui::ProgramBaseName();
+    HWND owner = app && app->m_pMainWnd ? app->m_pMainWnd->GetSafeHwnd() : GetForegroundWindow();
+    return MessageBoxA(owner, text, caption, type);
+}
+
+HWND GetForegroundWindow() {
+    return ui::HwndFromWidget(QApplication::activeWindow());
+}
+
+CFileDialog::CFileDialog(bool open, const char* defExt, const char* fileName, DWORD flags, const char* filter,
+                         CWnd* parent) {
+    m_req.open = open;
+    m_req.defaultExt = defExt ? defExt : "";
+    m_req.initialName = fileName ? fileName : "";
+    m_req.flags = flags;
+    m_req.filter = filter ? filter : "";
+    m_req.owner = parent ? parent->GetSafeHwnd() : nullptr;
+    if (!m_req.owner && AfxGetApp() && AfxGetApp()->m_pMainWnd)
+        m_req.owner = AfxGetApp()->m_pMainWnd->GetSafeHwnd();
+}
+
+intptr_t CFileDialog::DoModal() {
+    std::string path;
+    if (!ui::Prompts().FileDialog(m_req, path))
+        return IDCANCEL;
+    m_path = path;
+    return IDOK;
+}

@@ -1,0 +1,87 @@
+#include "ui/resource.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <map>
+
+namespace ui {
+namespace {
+
+ResourceModule& Current() {
+    static ResourceModule module{":/quorvel"};
+    return module;
+}
+
+QString Path(const ResourceModule& m, const std::string& rest) {
+    return QString::fromStdString(m.prefix + "/" + rest);
+}
+
+// The bit depth the BMP file was stored with (QImage widens 24-bit pictures to 32 bits).
+int StoredBitCount(const QByteArray& bytes) {
+    if (bytes.size() < 30 || !bytes.startsWith("BM"))
+        return 0;
+    return static_cast<uint8_t>(bytes[28]) | (static_cast<uint8_t>(bytes[29]) << 8);
+}
+
+} // namespace
+
+const ResourceModule& CurrentResourceModule() {
+    return Current();
+}
+void SetCurrentResourceModule(const ResourceModule& module) {
+    Current() = module;
+}
+
+ModuleStateGuard::ModuleStateGuard(const ResourceModule& module) : m_saved(Current()) {
+    Current() = module;
+}
+ModuleStateGuard::~ModuleStateGuard() {
+    Current() = m_saved;
+}
+
+std::optional<std::string> LoadStringResource(const ResourceModule& m, unsigned id) {
+    // Resources are compiled in and never change, so each string table is read once.
+    static std::map<std::string, QJsonObject> tables;
+    auto it = tables.find(m.prefix);
+    if (it == tables.end()) {
+        QFile f(Path(m, "strings.json"));
+        QJsonObject table;
+        if (f.open(QIODevice::ReadOnly))
+            table = QJsonDocument::fromJson(f.readAll()).object();
+        it = tables.emplace(m.prefix, table).first;
+    }
+    const QJsonValue v = it->second.value(QString::number(id));
+    if (!v.isString())
+        return std::nullopt;
+    return v.toString().toStdString();
+}
+
+QImage LoadBitmapResource(const ResourceModule& m, const std::string& idOrName) {
+    QFile f(Path(m, "bitmaps/" + idOrName + ".bmp"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    QImage image = QImage::fromData(bytes, "BMP");
+    if (!image.isNull())
+        image.setText(kBitCountKey, QString::number(StoredBitCount(bytes)));
+    return image;
+}
+
+int BitmapBitCount(const QImage& image) {
+    bool ok = false;
+    const int n = image.text(kBitCountKey).toInt(&ok);
+    return ok && n > 0 ? n : image.depth();
+}
+
+QImage LoadIconResource(const ResourceModule& m, unsigned id, int size) {
+    const std::string base = "icons/" + std::to_string(id);
+    QImage image(Path(m, size <= 16 ? base + "-16.png" : base + ".png"));
+    if (image.isNull() && size <= 16)
+        image =
+            QImage(Path(m, base + ".png")).scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+} // namespace ui
