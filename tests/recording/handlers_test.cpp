@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{"cancelled", {}, "", {}, {{"walk.a3d", ""}}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MainDialog, SaveAskesAboutTheExtendedName) {
+TEST_F(MainDialog, SaveAsksAboutTheExtendedName) {
     testenv::WriteFile(File("walk.a3d"), "old");
     testenv::WriteFile(work, kPath);
     prompts.fileAnswers = {File("walk")};
@@ -300,7 +300,6 @@ TEST_F(MainDialog, LoadCopiesTheFileByteForByteAndLoadsItsWave) {
     dlg.m_szWavePath = "/snd/chosen.wav";
     dlg.m_pSource = new CAudioSource();
     dlg.m_pSource->m_pBuffer3D = reinterpret_cast<IDirectSound3DBuffer*>(&dlg);
-    CAudioSource* before = dlg.m_pSource;
     prompts.fileAnswers = {File("walk.a3d")};
     dlg.OnClickLoadA3d();
 
@@ -313,7 +312,6 @@ TEST_F(MainDialog, LoadCopiesTheFileByteForByteAndLoadsItsWave) {
     EXPECT_EQ(rectest::Log().releasedSources, 1);
     EXPECT_NE(dlg.m_pSource, nullptr);
     EXPECT_EQ(dlg.m_pSource->m_pBuffer3D, nullptr);
-    (void)before;
     EXPECT_EQ(rectest::Log().loads, std::vector<std::string>{"/snd/other.wav"});
     EXPECT_EQ(rectest::Log().positions, (std::vector<std::array<float, 3>>{{0, 0, 0}}));
     EXPECT_EQ(dlg.m_szWavePath, "/snd/chosen.wav"); // a later recording names the chosen wave
