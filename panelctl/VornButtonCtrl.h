@@ -13,6 +13,8 @@ public:
 
 protected:
     void OnDraw(CDC* pdc, const RECT& rcBounds, const RECT& rcInvalid) override;
+    // Windowless: drawn over the container's picture, which holds the button's label.
+    DWORD GetControlFlags() override { return COleControl::GetControlFlags() | windowlessActivate; }
     void DoPropExchange(CPropExchange* pPX) override;
     void OnLButtonDown(UINT flags, POINT pt) override;
     void OnLButtonUp(UINT flags, POINT pt) override;

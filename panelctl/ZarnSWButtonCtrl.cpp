@@ -17,6 +17,7 @@ namespace {
 constexpr int kRepeatDelayMs = 400;
 constexpr int kRepeatIntervalMs = 60;
 constexpr int kPageStep = 10;
+constexpr int kMinFontPx = 6;
 
 // The arrows take a column at the right: wide enough to hit, never more than half the switch.
 int ArrowColumn(int width) {
@@ -100,14 +101,21 @@ void CZarnSWButtonCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT&) {
         DrawArrow(p, rect.translated(m_nHeldArrow == dir ? 1 : 0, m_nHeldArrow == dir ? 1 : 0), dir > 0, ink);
     }
 
-    // The switch is small; shrink the stock font until the value fits its box.
+    // The switch is small: the stock font shrinks until the widest value of the stepping range
+    // fits, so every value in it is shown at one size; a wider value set by the host shrinks more.
     const QString text = QString::number(m_lValue);
     QFont font = InternalGetFont() ? CFont(InternalGetFont()->Desc()).Font() : p->font();
-    int px = std::max(6, value.height() - 4);
+    int px = std::max(kMinFontPx, value.height() - 4);
+    const auto fits = [&](const QString& s) {
+        font.setPixelSize(px);
+        return QFontMetrics(font).horizontalAdvance(s) <= value.width() - 3;
+    };
+    const QString widest = QString::number(SwitchRange{}.min);
+    while (px > kMinFontPx && !fits(widest))
+        --px;
+    while (px > kMinFontPx && !fits(text))
+        --px;
     font.setPixelSize(px);
-    while (px > 6 && QFontMetrics(font).horizontalAdvance(text) > value.width() - 3) {
-        font.setPixelSize(--px);
-    }
     p->setFont(font);
     p->setPen(ink);
     p->setClipRect(value.adjusted(1, 1, -1, -1));

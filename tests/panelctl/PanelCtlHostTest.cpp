@@ -75,7 +75,14 @@ public:
         events.push_back("disabled switch " + std::to_string(value));
     }
 
+    // The panel picture behind the controls, as the program paints it: here one plain colour.
+    static inline const QColor kPanel{200, 40, 160};
+
 protected:
+    void OnPaint() override {
+        CPaintDC dc(this);
+        dc.Painter()->fillRect(QRect(0, 0, 10000, 10000), kPanel);
+    }
     std::span<const EventSinkRow> GetEventSinkMap() const override {
         static const EventSinkRow rows[] = {
             ON_EVENT(PanelTestDlg, kButton, DISPID_CLICK, OnClickButton),
@@ -235,6 +242,25 @@ TEST_F(PanelDialog, ButtonRaisesClickOncePerCompletedClick) {
     QTest::keyClick(button, Qt::Key_Space);
     QTest::keyClick(button, Qt::Key_Return);
     EXPECT_THAT(dlg->events, ElementsAre("click", "click"));
+}
+
+TEST_F(PanelDialog, ButtonLetsThePanelPictureShowAndBevelsUnderThePointer) {
+    const QRect at = dlg->Window(kButton)->geometry();
+    const auto panelShare = [&] {
+        const QImage img = dlg->Widget()->grab(at).toImage();
+        int panel = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                panel += QColor(img.pixel(x, y)) == PanelTestDlg::kPanel;
+        return static_cast<double>(panel) / (img.width() * img.height());
+    };
+    EXPECT_EQ(panelShare(), 1.0) << "an idle button draws nothing over the label";
+    const QPointF centre(Centre(kButton));
+    QEnterEvent enter(centre, centre, centre);
+    QApplication::sendEvent(dlg->Window(kButton), &enter);
+    const double hovered = panelShare();
+    EXPECT_LT(hovered, 1.0) << "a bevel shows it is a button";
+    EXPECT_GT(hovered, 0.5) << "the label still shows through";
 }
 
 TEST_F(PanelDialog, EventsWithoutARowReachNothing) {
