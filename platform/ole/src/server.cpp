@@ -7,7 +7,10 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -17,24 +20,35 @@ std::vector<COleObjectFactory*>& Factories() {
     return f;
 }
 
-std::atomic<int> g_liveObjects{0};
-std::atomic<int> g_locks{0};
+std::mutex g_countMutex;
+std::map<std::string, int>& LiveObjects() {
+    static std::map<std::string, int> m;
+    return m;
+}
+std::map<std::string, int>& Locks() {
+    static std::map<std::string, int> m;
+    return m;
+}
+std::string Key(HINSTANCE module) {
+    return module ? module : "";
+}
 
 } // namespace
 
-HINSTANCE AfxGetInstanceHandle() {
-    // dladdr names the file that holds this very function: the library's own copy of the layer.
-    static const std::string path = [] {
-        Dl_info info{};
-        if (dladdr(reinterpret_cast<void*>(&AfxGetInstanceHandle), &info) && info.dli_fname)
-            return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath().toStdString();
-        return std::string();
-    }();
-    return path.c_str();
+HINSTANCE ole::ModuleOf(const void* address) {
+    static std::mutex mutex;
+    static std::set<std::string> paths; // handles stay valid for the process
+    Dl_info info{};
+    if (!dladdr(address, &info) || !info.dli_fname)
+        return nullptr;
+    const std::string path =
+        QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath().toStdString();
+    std::lock_guard<std::mutex> lock(mutex);
+    return paths.insert(path).first->c_str();
 }
 
 COleObjectFactory::COleObjectFactory(const CLSID& clsid, CreateFn create, const char* progId)
-    : m_clsid(clsid), m_create(create), m_progId(progId ? progId : "") {
+    : m_clsid(clsid), m_create(create), m_progId(progId ? progId : ""), m_module(ole::ModuleOf(this)) {
     Factories().push_back(this);
 }
 
@@ -70,10 +84,12 @@ HRESULT COleObjectFactory::CreateInstance(IUnknown* outer, REFIID riid, void** p
 }
 
 HRESULT COleObjectFactory::LockServer(BOOL lock) {
+    std::lock_guard<std::mutex> guard(g_countMutex);
+    int& n = Locks()[Key(m_module)];
     if (lock)
-        ++g_locks;
-    else if (g_locks > 0)
-        --g_locks;
+        ++n;
+    else if (n > 0)
+        --n;
     return S_OK;
 }
 
@@ -81,15 +97,15 @@ BOOL COleObjectFactory::UpdateRegistry(BOOL bRegister) {
     if (!bRegister)
         return AfxOleUnregisterClass(m_clsid, m_progId.c_str());
     ole::ClassEntry e;
-    e.library = AfxGetInstanceHandle();
+    e.library = m_module ? m_module : "";
     e.progId = m_progId;
     e.threadingModel = "Apartment";
     return SUCCEEDED(ole::CurrentRegistry().RegisterClass(m_clsid, e));
 }
 
-BOOL COleObjectFactory::UpdateRegistryAll(BOOL bRegister) {
-    for (auto* f : Factories())
-        if (!f->UpdateRegistry(bRegister))
+BOOL COleObjectFactory::UpdateRegistryAll(BOOL bRegister, HINSTANCE module) {
+    for (auto* f : std::vector<COleObjectFactory*>(Factories()))
+        if (Key(f->m_module) == Key(module) && !f->UpdateRegistry(bRegister))
             return FALSE;
     return TRUE;
 }
@@ -111,16 +127,21 @@ HRESULT AfxDllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
     return f->QueryInterface(riid, ppv);
 }
 
-HRESULT AfxDllCanUnloadNow() {
-    return g_liveObjects == 0 && g_locks == 0 ? S_OK : S_FALSE;
+HRESULT AfxDllCanUnloadNow(HINSTANCE module) {
+    std::lock_guard<std::mutex> guard(g_countMutex);
+    return LiveObjects()[Key(module)] == 0 && Locks()[Key(module)] == 0 ? S_OK : S_FALSE;
 }
 
-void AfxOleLockApp() {
-    ++g_liveObjects;
+void AfxOleLockApp(HINSTANCE module) {
+    std::lock_guard<std::mutex> guard(g_countMutex);
+    ++LiveObjects()[Key(module)];
 }
-void AfxOleUnlockApp() {
-    if (g_liveObjects > 0)
-        --g_liveObjects;
+
+void AfxOleUnlockApp(HINSTANCE module) {
+    std::lock_guard<std::mutex> guard(g_countMutex);
+    int& n = LiveObjects()[Key(module)];
+    if (n > 0)
+        --n;
 }
 
 BOOL AfxOleUnregisterClass(REFCLSID clsid, const char* progId) {

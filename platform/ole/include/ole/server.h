@@ -2,17 +2,28 @@
 // What a control library needs to serve its classes: one factory object per class, the
 // DllGetClassObject / DllCanUnloadNow helpers and the registration functions.
 //
-// Each library links its own copy of this layer, so the factories, the live-object count and the
-// instance handle below are the library's own.
+// The layer is shared by the program and every library it loads: factories and counts are kept
+// per module, the module being the file that holds the factory or makes the call.
 
 #include "ole/com.h"
 #include "ole/registry.h"
 
 #include <string>
 
-// The module (program or library) this code is part of, as the path of its file.
+// A module (the program or a library) as the path of its file.
 using HINSTANCE = const char*;
-HINSTANCE AfxGetInstanceHandle();
+namespace ole {
+// The module whose file holds `address` (a function or static object of it); nullptr if none.
+HINSTANCE ModuleOf(const void* address);
+} // namespace ole
+namespace {
+// Every module that includes this header has its own anchor, so the handle names the caller's
+// module even though this layer itself is one shared library for all of them.
+[[maybe_unused]] const char ole_module_anchor = 0;
+inline HINSTANCE AfxGetInstanceHandle() {
+    return ole::ModuleOf(&ole_module_anchor);
+}
+} // namespace
 
 class COleObjectFactory : public IClassFactory {
 public:
@@ -32,8 +43,8 @@ public:
 
     // Default: a plain in-process class (library and ProgID); unregistering removes it.
     virtual BOOL UpdateRegistry(BOOL bRegister);
-    // Every factory of this library in construction order; stops at the first that fails.
-    static BOOL UpdateRegistryAll(BOOL bRegister);
+    // Every factory of the calling library in construction order; stops at the first that fails.
+    static BOOL UpdateRegistryAll(BOOL bRegister, HINSTANCE module = AfxGetInstanceHandle());
     static COleObjectFactory* Find(const CLSID& clsid);
 
     const CLSID& GetClassID() const { return m_clsid; }
@@ -43,15 +54,17 @@ private:
     CLSID m_clsid;
     CreateFn m_create;
     std::string m_progId;
+    HINSTANCE m_module;
 };
 
 // DllGetClassObject of a library: the factory of the class, CLASS_E_CLASSNOTAVAILABLE otherwise.
 HRESULT AfxDllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv);
 // DllCanUnloadNow: S_OK when no object of the library lives and no lock is held, else S_FALSE.
-HRESULT AfxDllCanUnloadNow();
-// Objects of the library count themselves while they live (the control base does).
-void AfxOleLockApp();
-void AfxOleUnlockApp();
+HRESULT AfxDllCanUnloadNow(HINSTANCE module = AfxGetInstanceHandle());
+// Objects of a library count themselves while they live (the control base does, from the
+// library it is linked into).
+void AfxOleLockApp(HINSTANCE module = AfxGetInstanceHandle());
+void AfxOleUnlockApp(HINSTANCE module = AfxGetInstanceHandle());
 
 // Registration in the current registry. Control and property page classes are registered by
 // the control framework (ole/olecontrol.h), which reads their type names from the resources.
