@@ -293,6 +293,17 @@ TEST_F(PanelDialog, PadDragReportsEachNewCellAndHoldsTheEdgeOffThePad) {
     EXPECT_THAT(dlg->events, ElementsAre("pad 0 -25 -25", "pad 0 -15 -25", "pad 0 35 35", "pad 0 -25 -5"));
 }
 
+TEST_F(PanelDialog, PadArrowKeysPickTheNeighbouringCellUpToTheEdge) {
+    QWidget* pad = dlg->Window(kPad);
+    Call(dlg->Control(kPad), 1, DISPATCH_METHOD, {});
+    Call(dlg->Control(kPad), 3, DISPATCH_METHOD, {VARIANT::I2(1), VARIANT::I2(5), VARIANT::I2(1)});
+    pad->setFocus();
+    for (Qt::Key k : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Up, Qt::Key_Up, Qt::Key_Left})
+        QTest::keyClick(pad, k);
+    // Up runs against the second axis; past the edge a key picks nothing.
+    EXPECT_THAT(dlg->events, ElementsAre("pad 0 35 -15", "pad 0 35 -25", "pad 0 25 -25"));
+}
+
 TEST_F(PanelDialog, PadShowsThePointAtTheCellsSetPointNamesOnceActivated) {
     IOleControlObject* pad = dlg->Control(kPad);
     ASSERT_EQ(Call(pad, 3, DISPATCH_METHOD, {VARIANT::I2(1), VARIANT::I2(5), VARIANT::I2(1)}), S_OK);
@@ -348,6 +359,18 @@ TEST_F(PanelDialog, SwitchStepsByArrowWheelAndKeysAndRaisesNothingWhenSet) {
     Wheel(kSwitch, 120);
     QTest::keyClick(sw, Qt::Key_Down);
     EXPECT_THAT(dlg->events, ElementsAre("switch 0 59"));
+}
+
+TEST_F(PanelDialog, HeldArrowRepeatsUntilReleased) {
+    QWidget* sw = dlg->Window(kSwitch);
+    const QPoint down(sw->width() - 3, sw->height() - 3);
+    QTest::mousePress(sw, Qt::LeftButton, {}, down);
+    QTRY_VERIFY_WITH_TIMEOUT(dlg->events.size() >= 3, 5000);
+    QTest::mouseRelease(sw, Qt::LeftButton, {}, down);
+    const size_t released = dlg->events.size();
+    QTest::qWait(600);
+    EXPECT_EQ(dlg->events.size(), released);
+    EXPECT_EQ(dlg->events.back(), "switch 0 " + std::to_string(-static_cast<int>(released)));
 }
 
 TEST_F(PanelDialog, SwitchStoredDisabledIgnoresTheUser) {
