@@ -9,12 +9,7 @@
 #include "ole/server.h"
 #include "ui/resource.h"
 
-#include <QFileInfo>
-
-#include <dlfcn.h>
-
 #include <array>
-#include <string>
 
 #define PANELCTL_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -26,18 +21,6 @@ const ui::ResourceModule kModule{":/panelctl"};
 // OLEMISC_RECOMPOSEONRESIZE | CANTLINKINSIDE | INSIDEOUT | ACTIVATEWHENVISIBLE | SETCLIENTSITEFIRST
 // | IGNOREACTIVATEWHENVISIBLE: in-place controls that live in their container's window.
 constexpr DWORD kMiscStatus = 0x000A0191;
-
-// This library's own file: the component model is shared by every library of the process, so the
-// path is taken from a function that only this library holds.
-HINSTANCE LibraryPath() {
-    static const std::string path = [] {
-        Dl_info info{};
-        if (dladdr(reinterpret_cast<void*>(&LibraryPath), &info) && info.dli_fname)
-            return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath().toStdString();
-        return std::string();
-    }();
-    return path.c_str();
-}
 
 template <class Ctrl> IUnknown* CreateControl() {
     return static_cast<IOleControlObject*>(new Ctrl);
@@ -52,9 +35,9 @@ public:
         if (!bRegister)
             return AfxOleUnregisterClass(GetClassID(), GetProgID().c_str());
         // The type name and the toolbox image share the resource id.
-        return AfxOleRegisterControlClass(LibraryPath(), GetClassID(), GetProgID().c_str(), m_typeNameId,
-                                          m_typeNameId, afxRegApartmentThreading, kMiscStatus, GUID_NULL, 1,
-                                          0);
+        return AfxOleRegisterControlClass(AfxGetInstanceHandle(), GetClassID(), GetProgID().c_str(),
+                                          m_typeNameId, m_typeNameId, afxRegApartmentThreading, kMiscStatus,
+                                          GUID_NULL, 1, 0);
     }
 
 private:
@@ -68,16 +51,10 @@ CPanelControlFactory g_textFactory(CLSID_Vorntext, &CreateControl<CVorntextCtrl>
 CPanelControlFactory g_switchFactory(CLSID_ZarnSWButton, &CreateControl<CZarnSWButtonCtrl>,
                                      "PANELCTL.ZarnSWButton.1", 4);
 
-// Only these: the factory list of the component model also holds other libraries' factories.
+// Class objects are looked up among these only: the component model's factory list holds every
+// loaded library's factories.
 const std::array<CPanelControlFactory*, 4> g_factories{&g_buttonFactory, &g_padFactory, &g_textFactory,
                                                        &g_switchFactory};
-
-bool UpdateRegistryOwn(BOOL bRegister) {
-    for (CPanelControlFactory* f : g_factories)
-        if (!f->UpdateRegistry(bRegister))
-            return false;
-    return true;
-}
 
 } // namespace
 } // namespace panelctl
@@ -100,10 +77,10 @@ PANELCTL_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** pp
 
 PANELCTL_EXPORT HRESULT DllRegisterServer() {
     ui::ModuleStateGuard guard(panelctl::kModule);
-    return panelctl::UpdateRegistryOwn(TRUE) ? S_OK : SELFREG_E_CLASS;
+    return COleObjectFactory::UpdateRegistryAll(TRUE) ? S_OK : SELFREG_E_CLASS;
 }
 
 PANELCTL_EXPORT HRESULT DllUnregisterServer() {
     ui::ModuleStateGuard guard(panelctl::kModule);
-    return panelctl::UpdateRegistryOwn(FALSE) ? S_OK : SELFREG_E_CLASS;
+    return COleObjectFactory::UpdateRegistryAll(FALSE) ? S_OK : SELFREG_E_CLASS;
 }
