@@ -547,8 +547,10 @@ bool COleControl::IsOptimizedDraw() const {
 void COleControl::Paint(QPainter& p, const RECT& invalid) const {
     RECT bounds;
     GetClientRect(&bounds);
-    // The background is erased with BackColor first; the control draws over it.
-    p.fillRect(QRect(0, 0, bounds.right, bounds.bottom), ToQColor(TranslateColor(m_clrBackColor)));
+    // The background is erased with BackColor first; the control draws over it. A windowless
+    // control is drawn over its container's picture instead (labels painted behind it stay visible).
+    if (!(const_cast<COleControl*>(this)->GetControlFlags() & windowlessActivate))
+        p.fillRect(QRect(0, 0, bounds.right, bounds.bottom), ToQColor(TranslateColor(m_clrBackColor)));
     CDC dc(&p);
     const_cast<COleControl*>(this)->OnDraw(&dc, bounds, invalid);
 }
@@ -616,8 +618,13 @@ HRESULT COleControl::DestroyControlWindow() {
 }
 
 void COleControl::RecreateControlWindow() {
-    if (!d->widget)
+    if (!d->widget) {
+        // No window yet: the size the control asks for is still brought up to date.
+        CREATESTRUCT cs{m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), 0};
+        m_initialSize = {};
+        PreCreateWindow(cs);
         return;
+    }
     const QRect g = d->widget->geometry();
     const bool hadFocus = d->widget->hasFocus();
     HWND h = nullptr;
