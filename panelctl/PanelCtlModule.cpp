@@ -9,8 +9,6 @@
 #include "ole/server.h"
 #include "ui/resource.h"
 
-#include <array>
-
 #define PANELCTL_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace panelctl {
@@ -51,11 +49,6 @@ CPanelControlFactory g_textFactory(CLSID_Vorntext, &CreateControl<CVorntextCtrl>
 CPanelControlFactory g_switchFactory(CLSID_ZarnSWButton, &CreateControl<CZarnSWButtonCtrl>,
                                      "PANELCTL.ZarnSWButton.1", 4);
 
-// Class objects are looked up among these only: the component model's factory list holds every
-// loaded library's factories.
-const std::array<CPanelControlFactory*, 4> g_factories{&g_buttonFactory, &g_padFactory, &g_textFactory,
-                                                       &g_switchFactory};
-
 } // namespace
 } // namespace panelctl
 
@@ -66,13 +59,7 @@ PANELCTL_EXPORT HRESULT DllCanUnloadNow() {
 
 PANELCTL_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
     ui::ModuleStateGuard guard(panelctl::kModule);
-    if (!ppv)
-        return E_POINTER;
-    *ppv = nullptr;
-    for (COleObjectFactory* f : panelctl::g_factories)
-        if (f->GetClassID() == clsid)
-            return f->QueryInterface(riid, ppv);
-    return CLASS_E_CLASSNOTAVAILABLE;
+    return AfxDllGetClassObject(clsid, riid, ppv);
 }
 
 PANELCTL_EXPORT HRESULT DllRegisterServer() {
