@@ -404,6 +404,9 @@ bool CDialog::CreateItems() {
             if (FAILED(hr) || !child) {
                 if (hosted.object)
                     hosted.object->SetClientSite(nullptr);
+                // The dialog ends without a box of ours; the reason goes to the diagnostic log.
+                qWarning("dialog %d: control %d %s could not be created (0x%08X)", m_templateId, item.id,
+                         ole::GuidToString(*item.clsid).c_str(), static_cast<unsigned>(hr));
                 return false;
             }
             ui::SetDlgCtrlID(hosted.hwnd, item.id);
