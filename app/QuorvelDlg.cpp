@@ -4,6 +4,7 @@
 
 #include "app/QuorvelDlg.h"
 
+#include "audio/AudioSource.h"
 #include "win/files.h"
 #include "ui/prompt.h"
 #include "ui/resource.h"
@@ -30,6 +31,12 @@ CQuorvelDlg::CQuorvelDlg(CWnd* parent) : CDialog(IDD_QUORVEL_DIALOG, parent) {
 
 // Destroying the dialog releases nothing of the audio objects: they live until the process ends.
 CQuorvelDlg::~CQuorvelDlg() = default;
+
+void CQuorvelDlg::MoveSound(int x, int y, int z) {
+    if (m_pSource && m_pSource->m_pBuffer3D)
+        m_pSource->m_pBuffer3D->SetPosition(static_cast<float>(x), static_cast<float>(y),
+                                            static_cast<float>(z), DS3D_IMMEDIATE);
+}
 
 std::string CQuorvelDlg::WorkFilePath() const {
     return m_szWindowsDir + "/a3dsave.tmp";

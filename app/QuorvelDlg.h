@@ -47,6 +47,8 @@ public:
     void SetRenderQuality();
     bool SetupScene(IDirect3DRMFrame* scene, IDirect3DRMFrame* camera);
     void CreateMarker();
+    // The 3-D sound follows the stored position in whole units; without a loaded sound, nothing.
+    void MoveSound(int x, int y, int z);
     // Audio (audio/)
     int CreateAudio(); // OnCreate step 7: 0, or -1 after the teardown
     void LoadSound(const char* path);

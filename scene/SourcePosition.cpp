@@ -1,7 +1,6 @@
 // The one operation that puts the source somewhere, and the pad and switch handlers that lead to it.
 
 #include "app/QuorvelDlg.h"
-#include "audio/AudioSource.h"
 #include "rm/d3drm.h"
 #include "scene/SceneView.h"
 #include "scene/SourceMapping.h"
@@ -42,9 +41,7 @@ void CQuorvelDlg::SetSourcePosition(float u, float v, float w) {
     m_nPosY = s.y;
     m_nPosZ = s.z;
 
-    if (m_pSource && m_pSource->m_pBuffer3D)
-        m_pSource->m_pBuffer3D->SetPosition(static_cast<float>(m_nPosX), static_cast<float>(m_nPosY),
-                                            static_cast<float>(m_nPosZ), DS3D_IMMEDIATE);
+    MoveSound(m_nPosX, m_nPosY, m_nPosZ);
 
     // The view shows the new place before we return.
     const RECT view = ViewRect();
