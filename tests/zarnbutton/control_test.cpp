@@ -1,5 +1,5 @@
-// The control on real pixels: each paint is drawn into an image through the control's own
-// OnDraw, and clicks go through its pointer handlers, as its window delivers them.
+// The control on real pixels: paints are drawn into an image through the control's own OnDraw
+// or grabbed from its window, and clicks are real mouse events sent to that window.
 
 #include "ZarnButton.h"
 #include "ZarnButtonCtl.h"
@@ -9,6 +9,9 @@
 #include "ui/wnd.h"
 
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -16,15 +19,10 @@
 
 namespace {
 
-// Opens the control's handlers to the test, as the window would call them.
+// Opens the drawing to the test, so any bounds can be painted into any image.
 class TestCtrl : public CZarnButtonCtrl {
 public:
     using CZarnButtonCtrl::OnDraw;
-    using CZarnButtonCtrl::OnKillFocus;
-    using CZarnButtonCtrl::OnLButtonDown;
-    using CZarnButtonCtrl::OnLButtonUp;
-    using CZarnButtonCtrl::OnSetFocus;
-    using CZarnButtonCtrl::PreCreateWindow;
 };
 
 struct RecordingSite : IControlSite {
@@ -72,9 +70,27 @@ protected:
         ASSERT_EQ(m_ctl->InitNew(), S_OK);
     }
     void TearDown() override {
+        m_ctl->DestroyControlWindow();
         m_ctl->Release();
         m_app.ExitInstance();
     }
+    // The control's window in the (hidden) container: nothing gives it the focus by itself.
+    QWidget* Window(RECT rc = {0, 0, 17, 17}) {
+        HWND h = nullptr;
+        EXPECT_EQ(m_ctl->CreateControlWindow(ui::HwndFromWidget(&m_container), rc, 1021, &h), S_OK);
+        return ui::WidgetFromHwnd(h);
+    }
+    // The control's window, shown and holding the keyboard focus.
+    QWidget* FocusedWindow() {
+        QWidget* w = Window();
+        m_container.show();
+        m_container.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&m_container));
+        w->setFocus();
+        EXPECT_TRUE(w->hasFocus());
+        return w;
+    }
+    QWidget* Widget() const { return ui::WidgetFromHwnd(m_ctl->GetHwnd()); }
     VARIANT Get(DISPID id) {
         VARIANT r;
         EXPECT_EQ(m_ctl->Invoke(id, DISPATCH_PROPERTYGET, {}, &r), S_OK);
@@ -98,14 +114,23 @@ protected:
         return img;
     }
     QImage Draw17() { return Draw({17, 17}, {0, 0, 17, 17}); }
-    Cell Shown() { return CellOf(Draw17().pixel(8, 8)); }
-    void Click() {
-        m_ctl->OnLButtonDown(MK_LBUTTON, {5, 5});
-        m_ctl->OnLButtonUp(0, {5, 5});
+    // The frame the window shows, or one paint of 17 x 17 without a window.
+    Cell Shown() {
+        if (QWidget* w = Widget())
+            return CellOf(w->grab().toImage().pixel(8, 8));
+        return CellOf(Draw17().pixel(8, 8));
     }
+    void Press(QPoint at = {5, 5}) { QTest::mousePress(Widget(), Qt::LeftButton, Qt::NoModifier, at); }
+    void Release(QPoint at = {5, 5}) { QTest::mouseRelease(Widget(), Qt::LeftButton, Qt::NoModifier, at); }
+    void Click() {
+        Press();
+        Release();
+    }
+    int32_t Hwnd32() const { return static_cast<int32_t>(reinterpret_cast<uintptr_t>(m_ctl->GetHwnd())); }
 
     CZarnButtonApp m_app;
     RecordingSite m_site;
+    QWidget m_container;
     TestCtrl* m_ctl = nullptr;
 };
 
@@ -119,42 +144,64 @@ TEST_F(ZarnButtonCtrlTest, NewControlShowsTheSharedDefaultFrameAndNoCaption) {
 
 TEST_F(ZarnButtonCtrlTest, ClicksToggleThroughThePressedRowsAndReportTheNewValue) {
     UseCodedStrip();
+    Window();
     std::vector<int> rows;
     for (int click = 0; click < 2; ++click) {
-        m_ctl->OnLButtonDown(MK_LBUTTON, {5, 5});
+        Press();
         rows.push_back(Shown().row);
-        m_ctl->OnLButtonUp(0, {5, 5});
+        EXPECT_EQ(GetCapture(), m_ctl->GetHwnd()) << "the press takes the capture";
+        Release();
         rows.push_back(Shown().row);
+        EXPECT_EQ(GetCapture(), nullptr) << "the release gives it back";
     }
     EXPECT_EQ(rows, (std::vector<int>{6, 4, 2, 0}));
     ASSERT_EQ(m_site.events.size(), 2u);
-    const auto hwnd = static_cast<int32_t>(reinterpret_cast<uintptr_t>(m_ctl->GetHwnd()));
     EXPECT_EQ(m_site.events[0].id, 1);
-    EXPECT_EQ(m_site.events[0].hWnd, hwnd);
+    EXPECT_EQ(m_site.events[0].hWnd, Hwnd32());
     EXPECT_EQ(m_site.events[0].newValue, 1);
     EXPECT_EQ(m_site.events[1].newValue, 0);
-    EXPECT_EQ(GetCapture(), nullptr) << "the release gives the capture back";
 }
 
 TEST_F(ZarnButtonCtrlTest, ReleaseOutsideStillCompletesTheClick) {
-    m_ctl->OnLButtonDown(MK_LBUTTON, {5, 5});
-    m_ctl->OnLButtonUp(0, {-40, 300});
+    UseCodedStrip();
+    Window();
+    Press();
+    Release({-40, 300});
+    EXPECT_EQ(Shown().row, 4);
     ASSERT_EQ(m_site.events.size(), 1u);
     EXPECT_EQ(m_site.events[0].newValue, 1);
 }
 
-TEST_F(ZarnButtonCtrlTest, ReleaseWithoutCaptureChangesNothing) {
+TEST_F(ZarnButtonCtrlTest, CaptureDecidesWhetherAReleaseCounts) {
     UseCodedStrip();
-    m_ctl->OnLButtonDown(MK_LBUTTON, {5, 5});
+    Window();
+    // Lost capture: the release changes nothing, the button stays pressed.
+    Press();
     ReleaseCapture();
-    m_ctl->OnLButtonUp(0, {5, 5});
+    Release();
     EXPECT_TRUE(m_site.events.empty());
-    EXPECT_EQ(Shown().row, 6) << "still pressed";
+    EXPECT_EQ(Shown().row, 6);
+
+    // Another window holding the capture keeps it through the press; the release still ends
+    // the click and frees the pointer.
+    SetCapture(nullptr);
+    Press(); // pressing an already pressed button changes nothing
+    EXPECT_EQ(Shown().row, 6);
+    QWidget other(&m_container);
+    SetCapture(ui::HwndFromWidget(&other));
+    Press();
+    EXPECT_EQ(GetCapture(), ui::HwndFromWidget(&other));
+    Release();
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(Shown().row, 4);
+    ASSERT_EQ(m_site.events.size(), 1u);
+    EXPECT_EQ(m_site.events[0].newValue, 1);
 }
 
 TEST_F(ZarnButtonCtrlTest, DisabledDrawsTheRightColumnAndFiresNothing) {
     UseCodedStrip();
     Put(DISPID_ENABLED, VARIANT::Bool(false));
+    Window();
     EXPECT_EQ(Shown(), (Cell{1, 0}));
     Click();
     EXPECT_EQ(Shown(), (Cell{1, 4})) << "the click still toggles";
@@ -163,13 +210,16 @@ TEST_F(ZarnButtonCtrlTest, DisabledDrawsTheRightColumnAndFiresNothing) {
 
 TEST_F(ZarnButtonCtrlTest, FocusRaisesEveryRowByOne) {
     UseCodedStrip();
-    m_ctl->OnSetFocus();
+    QLineEdit elsewhere(&m_container);
+    elsewhere.move(40, 0);
+    QWidget* w = FocusedWindow();
     EXPECT_EQ(Shown().row, 1);
-    m_ctl->OnLButtonDown(MK_LBUTTON, {5, 5});
+    Press();
     EXPECT_EQ(Shown().row, 7);
-    m_ctl->OnLButtonUp(0, {5, 5});
+    Release();
     EXPECT_EQ(Shown().row, 5);
-    m_ctl->OnKillFocus();
+    elsewhere.setFocus();
+    ASSERT_FALSE(w->hasFocus());
     EXPECT_EQ(Shown().row, 4);
 }
 
@@ -217,8 +267,8 @@ TEST_F(ZarnButtonCtrlTest, RowsOfAStripWhoseHeightIsNotAMultipleOfEight) {
     Put(CZarnButtonCtrl::dispidControlSizeMode, VARIANT::I2(0));
     Put(DISPID_ENABLED, VARIANT::Bool(false));
     Put(CZarnButtonCtrl::dispidLong, VARIANT::I4(1));
-    m_ctl->OnLButtonDown(MK_LBUTTON, {1, 1}); // DownToOff: row 2
-    m_ctl->OnSetFocus();                      // row 3
+    FocusedWindow();
+    Press(); // DownToOff and focused: row 3
     const QImage img = Draw({17, 12}, {0, 0, 17, 12});
     EXPECT_EQ(qRed(img.pixel(0, 0)), 37) << "3 x 100 / 8, truncated";
     EXPECT_EQ(qGreen(img.pixel(0, 0)), 255) << "disabled column starts at x 17";
@@ -256,12 +306,15 @@ TEST_F(ZarnButtonCtrlTest, CaptionAlignment) {
         Put(CZarnButtonCtrl::dispidTextAllignmentHorizontal, VARIANT::Str(c.setting));
         const InkSpan ink = Ink(Draw({120, 30}, {0, 0, 120, 30}));
         ASSERT_GE(ink.right, 0) << "caption drawn";
-        if (c.expectLeftNear >= 0)
+        if (c.expectLeftNear >= 0) {
             EXPECT_LE(ink.left, c.expectLeftNear + 3);
-        if (c.expectRightNear >= 0)
+        }
+        if (c.expectRightNear >= 0) {
             EXPECT_GE(ink.right, c.expectRightNear - 4);
-        if (c.expectCentreNear >= 0)
+        }
+        if (c.expectCentreNear >= 0) {
             EXPECT_NEAR((ink.left + ink.right) / 2, c.expectCentreNear, 3);
+        }
     }
 }
 
