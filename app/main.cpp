@@ -1,5 +1,6 @@
 // The program: one modal dialog, then the end.
 
+#include "app/BundledControls.h"
 #include "app/QuorvelApp.h"
 #include "app/QuorvelDlg.h"
 #include "ui/resource.h"
@@ -13,5 +14,6 @@ CQuorvelApp theApp;
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     ui::SetCurrentResourceModule(QuorvelResources());
+    RegisterBundledControls(QCoreApplication::applicationDirPath().toStdString());
     return theApp.Run(argc, argv);
 }

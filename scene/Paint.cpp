@@ -34,12 +34,6 @@ void CQuorvelDlg::OnPaint() {
         const CBitmap* previous = memory->SelectObject(&PanelPicture());
         dc.BitBlt(0, 0, PANEL_COPY_WIDTH, PANEL_COPY_HEIGHT, memory.get(), 0, 0, SRCCOPY);
         memory->SelectObject(previous);
-        // The picture is shorter than the window: the strip below it carries the panel's own colour
-        // instead of whatever the window held.
-        const QImage& art = PanelPicture().Image();
-        if (dc.Painter() && !art.isNull() && art.height() < PANEL_COPY_HEIGHT)
-            dc.Painter()->fillRect(QRect(0, art.height(), PANEL_COPY_WIDTH, PANEL_COPY_HEIGHT - art.height()),
-                                   art.pixelColor(0, art.height() - 1));
     }
 
     if (m_pViewport && m_pDevice) {

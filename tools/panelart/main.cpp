@@ -22,7 +22,9 @@
 namespace {
 
 constexpr int kPanelWidth = 500;
-constexpr int kPanelHeight = 350;
+// The window's client area is 375 pixels high (231 dialog units at 13/8 pixel each): the picture
+// covers all of it, so the read-outs, the switches and the HELP key sit on their labels too.
+constexpr int kPanelHeight = 375;
 constexpr int kViewSize = 300;
 
 const QColor kPanel(46, 52, 64);
