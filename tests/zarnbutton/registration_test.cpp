@@ -3,7 +3,10 @@
 
 #include "testenv.h"
 
+#include "ole/control.h"
+#include "ole/create.h"
 #include "ole/registry.h"
+#include "ole/typelib.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,12 +62,64 @@ TEST_F(ZarnButtonRegistration, RegistersEveryValueAndUnregistersThemAgain) {
     ASSERT_TRUE(lib);
     EXPECT_EQ(lib->lcid, 0u);
 
+    // The registered type library loads back by id, in any caller's locale.
+    ole::ComPtr<ole::ITypeLib> tlib;
+    ASSERT_EQ(LoadRegTypeLib(kLib, 1, 0, 0x0409, tlib.put()), S_OK);
+    const ole::TypeLibDesc& desc = tlib->Desc();
+    EXPECT_EQ(desc.name, "ZARNBUTTONLib");
+    const ole::InterfaceDesc* dispatch = desc.FindInterface("_DZarnButton");
+    ASSERT_TRUE(dispatch);
+    std::vector<std::pair<std::string, DISPID>> props;
+    for (const ole::MemberDesc& m : dispatch->properties)
+        props.emplace_back(m.name, m.dispid);
+    EXPECT_EQ(props, (std::vector<std::pair<std::string, DISPID>>{{"BackColor", -501},
+                                                                  {"Font", -512},
+                                                                  {"Caption", -518},
+                                                                  {"ForeColor", -513},
+                                                                  {"TextAllignmentHorizontal", 1},
+                                                                  {"ButtonBitMap", 4},
+                                                                  {"ControlSizeMode", 2},
+                                                                  {"ButtonStyle", 3},
+                                                                  {"Enabled", -514},
+                                                                  {"Long", 5}}));
+    const ole::InterfaceDesc* events = desc.FindInterface("_DZarnButtonEvents");
+    ASSERT_TRUE(events);
+    ASSERT_EQ(events->methods.size(), 1u);
+    EXPECT_EQ(events->methods[0].name, "LongChanged");
+    EXPECT_EQ(events->methods[0].params.size(), 2u);
+    const ole::CoClassDesc* coclass = desc.FindCoClass(kCtrl);
+    ASSERT_TRUE(coclass);
+    EXPECT_EQ(coclass->defaultInterface, "_DZarnButton");
+    EXPECT_EQ(coclass->defaultSource, "_DZarnButtonEvents");
+
     ASSERT_EQ(m_unregister(), S_OK);
     const ole::Registry after = Store();
     EXPECT_FALSE(after.FindClass(kCtrl));
     EXPECT_FALSE(after.FindClass(kPage));
     EXPECT_FALSE(after.FindTypeLib(kLib, "1.0"));
     EXPECT_FALSE(after.ClassFromProgId("ZARNBUTTON.ZarnButtonCtrl.1"));
+    ole::ComPtr<ole::ITypeLib> gone;
+    EXPECT_EQ(LoadRegTypeLib(kLib, 1, 0, 0, gone.put()), TYPE_E_LIBNOTREGISTERED);
+}
+
+TEST_F(ZarnButtonRegistration, ServesItsTwoClassesAndCountsItsObjects) {
+    auto getClassObject = reinterpret_cast<DllGetClassObjectFn>(m_lib.resolve("DllGetClassObject"));
+    auto canUnload = reinterpret_cast<DllCanUnloadNowFn>(m_lib.resolve("DllCanUnloadNow"));
+    ole::ComPtr<IClassFactory> page;
+    EXPECT_EQ(getClassObject(kPage, IID_IClassFactory, page.put_void()), S_OK);
+    void* none = &none;
+    EXPECT_EQ(getClassObject(ole::Guid("{8A2C7E5F-B316-4D09-87F4-6C1E9A3B2D58}"), IID_IClassFactory, &none),
+              CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(none, nullptr);
+
+    ole::ComPtr<IClassFactory> factory;
+    ASSERT_EQ(getClassObject(kCtrl, IID_IClassFactory, factory.put_void()), S_OK);
+    EXPECT_EQ(canUnload(), S_OK);
+    ole::ComPtr<IOleControlObject> ctl;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IOleControlObject, ctl.put_void()), S_OK);
+    EXPECT_EQ(canUnload(), S_FALSE) << "a control lives";
+    ctl.reset();
+    EXPECT_EQ(canUnload(), S_OK);
 }
 
 TEST_F(ZarnButtonRegistration, AStoreThatCannotTakeTheTypeLibraryGetsNoClasses) {
