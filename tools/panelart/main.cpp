@@ -110,8 +110,9 @@ QImage DrawPanel(const std::vector<Placed>& items) {
             Bevel(p, r.adjusted(-3, -3, 2, 2), false);
             p.setPen(kLabel);
             p.setFont(LabelFont(11));
-            p.drawText(QRect(r.left() - 20, r.top() - 2, 16, r.height() + 4),
-                       Qt::AlignRight | Qt::AlignVCenter, it.label);
+            // Above the box: to its left sits the previous axis's switch.
+            p.drawText(QRect(r.left() - 3, r.top() - 19, r.width(), 14), Qt::AlignLeft | Qt::AlignBottom,
+                       it.label);
         } else if (it.clsid == "{C5A31F70-8D04-4B6A-9E15-3B7D02F8E961}") { // record toggle: name to its left
             p.setPen(kAccent);
             p.setFont(LabelFont(10));
