@@ -1,5 +1,6 @@
 #include "test_dialog.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -77,7 +78,9 @@ TEST_F(DialogTest, ARefusedFieldKeepsTheDialogOpenWithTheFrameworksMessage) {
                 expectedFocus = ui::WidgetFromHwnd(dlg.GetDlgItem(c.focus)->GetSafeHwnd());
             Edit(dlg, 1001)->setText(c.x);
             Edit(dlg, 1002)->setText(c.name);
-            QTest::keyClick(dlg.Widget(), Qt::Key_Return);
+            // Enter in the field: the edit passes it on to the dialog.
+            Edit(dlg, 1001)->setFocus();
+            QTest::keyClick(Edit(dlg, 1001), Qt::Key_Return);
             open = dlg.Widget()->isVisible();
             focus = dlg.Widget()->focusWidget();
             if (open)
@@ -110,5 +113,21 @@ TEST_F(DialogTest, ARefusalStopsTheExchangeAtTheFailingField) {
     Edit(dlg, 1002)->clear();
     QTest::keyClicks(Edit(dlg, 1002), "toolong");
     EXPECT_EQ(Edit(dlg, 1002)->text(), "toolo");
+    dlg.DestroyWindow();
+}
+
+TEST_F(DialogTest, ComboBoxExchangesItsEditText) {
+    struct CSizeDlg : CDialog {
+        CSizeDlg() : CDialog(200) {}
+        CString m_strSize = "MIDDLE";
+        void DoDataExchange(CDataExchange* pDX) override { DDX_CBString(pDX, 403, m_strSize); }
+    } dlg;
+    ASSERT_TRUE(dlg.Create());
+    auto* combo = qobject_cast<QComboBox*>(ui::WidgetFromHwnd(dlg.GetDlgItem(403)->GetSafeHwnd()));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->currentText(), "MIDDLE");
+    combo->setEditText("HUGE");
+    EXPECT_TRUE(dlg.UpdateData(true));
+    EXPECT_EQ(dlg.m_strSize, "HUGE");
     dlg.DestroyWindow();
 }

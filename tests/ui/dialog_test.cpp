@@ -242,6 +242,18 @@ TEST_F(DialogTest, MouseMessagesComeFromTheClientAreaOnly) {
         moved |= m.msg == WM_MOUSEMOVE && m.pt == POINT{160, 210};
     EXPECT_TRUE(moved);
 
+    // A drag that began on the client area keeps reporting over a control and outside the window.
+    dlg.mouse.clear();
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(150, 200));
+    QTest::mouseMove(w, QPoint(20, 20)); // over control 301
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(-40, 600));
+    ASSERT_GE(dlg.mouse.size(), 3u);
+    EXPECT_EQ(dlg.mouse[1].msg, WM_MOUSEMOVE);
+    EXPECT_EQ(dlg.mouse[1].pt, (POINT{20, 20}));
+    EXPECT_EQ(dlg.mouse[1].flags, MK_LBUTTON);
+    EXPECT_EQ(dlg.mouse.back().msg, WM_LBUTTONUP);
+    EXPECT_EQ(dlg.mouse.back().pt, (POINT{-40, 600}));
+
     // A press on a hosted control is the control's, even when it does not take it.
     dlg.mouse.clear();
     QWidget* control = ui::WidgetFromHwnd(FakeControl::Made()[0]->GetControlWindow());
@@ -401,6 +413,35 @@ TEST_F(DialogTest, TheApplicationTitleCaptionsItsMessageBoxes) {
     EXPECT_EQ(prompts.messages[1].caption, "Named");
     EXPECT_EQ(GetSystemMetrics(SM_CXICON), 32);
     EXPECT_EQ(GetSystemMetrics(SM_CYICON), 32);
+}
+
+TEST_F(DialogTest, EndDialogDuringInitialisationEndsWithoutShowing) {
+    struct CQuickDlg : CTestDlg {
+        bool OnInitDialog() override {
+            CTestDlg::OnInitDialog();
+            EndDialog(42);
+            return true;
+        }
+    } dlg;
+    ShowCounter shows;
+    EXPECT_EQ(dlg.DoModal(), 42);
+    EXPECT_EQ(shows.shown, 0);
+    EXPECT_EQ(dlg.log.back(), "OnDestroy");
+}
+
+TEST_F(DialogTest, IconsAreTheWindowsLargeAndSmallImages) {
+    CTestDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    QImage big(32, 32, QImage::Format_ARGB32), small(16, 16, QImage::Format_ARGB32);
+    big.fill(Qt::red);
+    small.fill(Qt::blue);
+    EXPECT_EQ(dlg.SetIcon(&big, true), nullptr);
+    EXPECT_EQ(dlg.SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(&small)), 0);
+    EXPECT_EQ(dlg.SetIcon(&big, true), &big);
+    const QList<QSize> sizes = dlg.Widget()->windowIcon().availableSizes();
+    EXPECT_TRUE(sizes.contains(QSize(32, 32)));
+    EXPECT_TRUE(sizes.contains(QSize(16, 16)));
+    dlg.DestroyWindow();
 }
 
 TEST_F(DialogTest, FileDialogsGoThroughThePrompts) {
