@@ -3,6 +3,7 @@
 // record toggle's persisted properties.
 
 #include "testenv.h"
+#include "ZarnWrappers.h"
 
 #include "ole/create.h"
 #include "ole/olecontrol.h"
@@ -147,6 +148,20 @@ TEST_F(ZarnButtonHost, PropertyPageShowsAndAppliesTheControlsValues) {
     page->Deactivate();
     ctl->DestroyControlWindow();
     ctl->SetClientSite(nullptr);
+}
+
+TEST_F(ZarnButtonHost, WrapperClassesCreateTheirControlsByClassId) {
+    QWidget parent;
+    CWnd parentWnd;
+    parentWnd.Attach(ui::HwndFromWidget(&parent));
+    CZarnButton button;
+    ASSERT_TRUE(button.Create("Rec", 0, {0, 0, 34, 17}, &parentWnd, 1021));
+    ASSERT_TRUE(button.GetControlUnknown());
+    EXPECT_EQ(Get(button.GetControlUnknown(), DISPID_CAPTION).bstrVal, "Rec");
+    EXPECT_EQ(ui::GetDlgCtrlID(button.GetSafeHwnd()), 1021);
+    CZarnStatic other;
+    EXPECT_FALSE(other.Create("", 0, {0, 20, 34, 37}, &parentWnd, 1022)) << "no registered library serves it";
+    parentWnd.Detach();
 }
 
 // A dialog that hosts the record toggle from its template and sinks its LongChanged.
