@@ -8,7 +8,6 @@
 #include "ole/create.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -300,7 +299,8 @@ bool CDialog::Create(CWnd* parent) {
         return true;
     if (!CreateWindowSteps(parent, false))
         return false;
-    d->widget->show();
+    if (!d->ended)
+        d->widget->show();
     return true;
 }
 
@@ -334,8 +334,8 @@ bool CDialog::CreateWindowSteps(CWnd* parent, bool modal) {
         if (t.HasStyle("maximizebox"))
             flags |= Qt::WindowMaximizeButtonHint;
     }
-    if (!parentWidget && !(flags & Qt::Widget) && AfxGetApp() && AfxGetApp()->m_pMainWnd &&
-        AfxGetApp()->m_pMainWnd != this)
+    // A window of its own is owned by the main window, as the framework's dialogs are by default.
+    if (!parentWidget && AfxGetApp() && AfxGetApp()->m_pMainWnd && AfxGetApp()->m_pMainWnd != this)
         parentWidget = ui::WidgetFromHwnd(AfxGetApp()->m_pMainWnd->GetSafeHwnd());
     auto* w = new DialogWidget(this, parentWidget, flags);
     d->widget = w;
@@ -364,16 +364,14 @@ bool CDialog::CreateWindowSteps(CWnd* parent, bool modal) {
         DestroyWindow();
         return false;
     }
-    bool focusFirst;
     {
+        // TRUE leaves the focus to Qt, which gives it to the first item of the tab order when the
+        // window shows; FALSE means the dialog placed it, and Qt keeps that.
         MessageScope scope(this, 0);
-        focusFirst = OnInitDialog();
+        OnInitDialog();
     }
     if (!d->widget)
         return false;
-    // FALSE: the dialog placed the focus itself; TRUE leaves it to Qt, which gives it to the first
-    // item of the tab order when the window shows.
-    (void)focusFirst;
     return true;
 }
 
@@ -544,6 +542,7 @@ void CDialog::DestroyWindow() {
     delete w;
     d->closing = false;
     d->radioGroups.clear();
+    d->sysMenu.DestroyMenu();
     d->surface = QImage();
     d->pending = QRegion();
 }
