@@ -429,6 +429,22 @@ TEST_F(DialogTest, EndDialogDuringInitialisationEndsWithoutShowing) {
     EXPECT_EQ(dlg.log.back(), "OnDestroy");
 }
 
+TEST_F(DialogTest, AScriptedAnswerEndsANestedDialogWithoutShowingIt) {
+    prompts.modalAnswers = {IDOK};
+    ShowCounter shows;
+    CTestDlg about(202);
+    EXPECT_EQ(about.DoModal(), IDOK);
+    EXPECT_EQ(shows.shown, 0);
+    EXPECT_EQ(about.log,
+              (std::vector<std::string>{"OnCreate", "no controls yet", "OnInitDialog", "OnDestroy"}));
+    ASSERT_EQ(prompts.modals.size(), 1u);
+    EXPECT_EQ(prompts.modals[0].templateId, 202);
+    // With no answer left, the next one runs for real.
+    CTestDlg next(202);
+    EXPECT_EQ(RunModal(next, [&] { next.EndDialog(3); }), 3);
+    EXPECT_EQ(prompts.modals.size(), 2u);
+}
+
 TEST_F(DialogTest, IconsAreTheWindowsLargeAndSmallImages) {
     CTestDlg dlg;
     ASSERT_TRUE(dlg.Create());

@@ -496,8 +496,16 @@ intptr_t CDialog::DoModal() {
     if (!d->ended) {
         d->modalRunning = true;
         w->setWindowModality(Qt::ApplicationModal);
-        w->exec();
+        const intptr_t answer = ui::Prompts().RunModal({m_templateId, GetSafeHwnd()}, [this, w] {
+            w->exec();
+            return d->result;
+        });
         d->modalRunning = false;
+        if (!d->ended) {
+            // Ended by the prompt service without running.
+            d->result = answer;
+            d->ended = true;
+        }
     }
     const intptr_t result = d->result;
     DestroyWindow();

@@ -159,6 +159,13 @@ UINT ScriptedPrompts::TrackMenu(const MenuRequest& r) {
     return Next(menuAnswers, 0u);
 }
 
+intptr_t ScriptedPrompts::RunModal(const ModalRequest& r, const std::function<intptr_t()>& run) {
+    modals.push_back(r);
+    if (modalAnswers.empty())
+        return run();
+    return Next(modalAnswers, intptr_t{0});
+}
+
 } // namespace ui
 
 int MessageBoxA(HWND owner, const std::string& text, const std::string& caption, UINT type) {

@@ -41,12 +41,22 @@ struct MenuRequest {
     HWND owner = nullptr;
 };
 
+struct ModalRequest {
+    int templateId = 0;
+    HWND window = nullptr; // created and initialised, not yet shown
+};
+
 class PromptService {
 public:
     virtual ~PromptService() = default;
     virtual int MessageBox(const MessageBoxRequest& r) = 0;                     // IDOK / IDYES / IDNO
     virtual bool FileDialog(const FileDialogRequest& r, std::string& path) = 0; // false: cancelled
     virtual UINT TrackMenu(const MenuRequest& r) = 0;                           // 0: nothing chosen
+    // The modal run of a created dialog: `run` is the dialog's own loop and returns its result.
+    virtual intptr_t RunModal(const ModalRequest& r, const std::function<intptr_t()>& run) {
+        (void)r;
+        return run();
+    }
 };
 
 PromptService& Prompts();
@@ -65,12 +75,17 @@ public:
     std::vector<int> messageAnswers;                 // consumed in order; IDOK/IDYES when empty
     std::vector<std::string> fileAnswers;            // "" = cancel; cancel when empty
     std::vector<UINT> menuAnswers;                   // 0 = nothing; 0 when empty
+    std::vector<ModalRequest> modals;
+    // Each ends the next nested dialog at once with that result, never shown; when empty the
+    // dialog runs for real.
+    std::vector<intptr_t> modalAnswers;
     // Runs while a box is "open", so tests can let timers fire inside the nested loop.
     std::function<void()> whileOpen;
 
     int MessageBox(const MessageBoxRequest& r) override;
     bool FileDialog(const FileDialogRequest& r, std::string& path) override;
     UINT TrackMenu(const MenuRequest& r) override;
+    intptr_t RunModal(const ModalRequest& r, const std::function<intptr_t()>& run) override;
 };
 
 } // namespace ui
