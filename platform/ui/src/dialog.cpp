@@ -477,7 +477,8 @@ bool CDialog::CreateItems() {
         }
         if (!child)
             continue;
-        child->setGeometry(geometry);
+        // An icon keeps its own size at the item's corner, as the system shows icons.
+        child->setGeometry(item.kind == "icon" ? QRect(geometry.topLeft(), QSize(32, 32)) : geometry);
         child->setProperty(ui::kCtrlIdProperty, item.id);
         if (!item.HasStyle("tabstop") && item.kind != "edit" && item.kind != "listbox" &&
             item.kind != "combobox")

@@ -6,9 +6,15 @@
 //  "items": [{"id": 1007, "kind": "control", "clsid": "{...}", "rect": [215, 42, 68, 42],
 //             "style": ["visible", "tabstop"], "init": {...persisted properties...}}, ...]}
 // Item kinds: control (hosted by class id), button, defbutton, radio, groupbox, static,
-// edit, listbox, combobox, icon. Init data for a control:
+// edit, listbox, combobox, icon ("text" is the icon's number). A list box or combo box may carry
+// its initial entries as "strings": [...]. Item styles read: visible, disabled, group (starts a
+// radio group), sort, dropdownlist (a combo box without edit), center/right, noprefix, simple.
+// Init data for a control:
 //  {"version": 65536, "extent": [w, h], "props": [{"name": "Font", "font": {...}}, ...]}
-// which the loader turns into the persisted-property stream the control loads.
+// with each property one of "i2", "i4", "color", "bool", "string", "font" {face, points, weight,
+// charset, italic, underline, strike} or "bitmap" (a bitmap resource of the same module), which
+// the loader turns into the persisted-property stream the control loads (version and extent
+// under the control framework's own record names).
 
 #include "ole/control.h"
 #include "ui/resource.h"
