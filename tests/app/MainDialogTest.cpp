@@ -6,6 +6,7 @@
 #include "ole/registry.h"
 #include "sound/testing.h"
 #include "testenv.h"
+#include "wavfixture.h"
 #include "ui/prompt.h"
 #include "ui/wnd.h"
 #include "win/files.h"
@@ -37,34 +38,6 @@ std::string Library(const char* name) {
     return testenv::BuildDir() + "/lib/lib" + name + ".so";
 }
 
-std::string ToneWave() {
-    const uint32_t rate = 8000, samples = 1600, dataSize = samples * 2;
-    std::string b;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(static_cast<char>(v >> (8 * i)));
-    };
-    auto u16 = [&](uint16_t v) {
-        b.push_back(static_cast<char>(v));
-        b.push_back(static_cast<char>(v >> 8));
-    };
-    b += "RIFF";
-    u32(36 + dataSize);
-    b += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    b += "data";
-    u32(dataSize);
-    for (uint32_t i = 0; i < samples; ++i)
-        u16(static_cast<uint16_t>((i % 16) < 8 ? 6000 : -6000));
-    return b;
-}
-
 // Runs `action` once the next modal window is up, so a nested modal run can be answered.
 void WhenModalOpens(std::function<void(QWidget*)> action) {
     auto* timer = new QTimer;
@@ -89,7 +62,7 @@ protected:
     void SetUp() override {
         ui::SetPromptService(&m_prompts);
         m_wave = testenv::Root() + "/tone.wav";
-        testenv::WriteFile(m_wave, ToneWave());
+        testenv::WriteFile(m_wave, wavfixture::ToneFile(1600, 1, 8000));
     }
     void TearDown() override {
         if (m_dlg)

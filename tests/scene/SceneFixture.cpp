@@ -1,5 +1,7 @@
 #include "SceneFixture.h"
 
+#include "wavfixture.h"
+
 #include "app/ControlWrappers.h"
 #include "audio/AudioListener.h"
 #include "audio/AudioSource.h"
@@ -139,31 +141,7 @@ void InstallRecordingControls() {
 }
 
 std::string MonoWave() {
-    const uint32_t rate = 8000, samples = 800, dataSize = samples * 2;
-    std::string b;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(static_cast<char>(v >> (8 * i)));
-    };
-    auto u16 = [&](uint16_t v) {
-        b.push_back(static_cast<char>(v));
-        b.push_back(static_cast<char>(v >> 8));
-    };
-    b += "RIFF";
-    u32(36 + dataSize);
-    b += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    b += "data";
-    u32(dataSize);
-    for (uint32_t i = 0; i < samples; ++i)
-        u16(static_cast<uint16_t>((i % 20) < 10 ? 8000 : -8000));
-    return b;
+    return wavfixture::ToneFile(800, 1, 8000);
 }
 
 QImage RoomPicture() {
