@@ -1,7 +1,7 @@
 # Sourced by ./run and ./test: installs the Debian packages the build and the tests need, when missing.
 QUORVEL_PACKAGES=(cmake g++ make pkg-config clang clang-format libclang-rt-14-dev
   qt6-base-dev libopenal-dev libopenal1 libassimp-dev libglm-dev libsimpleini-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev libxcb1-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core fontconfig python3)
 
 quorvel_install_deps() {

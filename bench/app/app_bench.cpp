@@ -1,0 +1,395 @@
+// The program as a user meets it: start-up of the real executable on a private X server until its
+// first paint shows the panel, and the peak memory of a process holding the main dialog with a
+// one-minute stereo WAV loaded. Targets: first paint under 500 ms, peak memory under 120 MB.
+//
+// The memory is measured in a child run of this executable ("--hold-wav <file>"), so the figure
+// is the high-water mark of one fresh process, not of the benchmark's own.
+
+#include "app/QuorvelDlg.h"
+#include "ui/prompt.h"
+#include "ui/resource.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kClientWidth = 497, kClientHeight = 375;
+
+// Kilobytes of one line ("VmHWM:  1234 kB") of /proc/<pid>/status.
+long StatusKb(const std::string& pid, const char* key) {
+    std::ifstream in("/proc/" + pid + "/status");
+    std::string line;
+    const size_t n = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':')
+            return std::atol(line.c_str() + n + 1);
+    return -1;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int outFd = -1) {
+    std::vector<char*> a, e;
+    for (const auto& s : argv)
+        a.push_back(const_cast<char*>(s.c_str()));
+    a.push_back(nullptr);
+    for (const auto& s : env)
+        e.push_back(const_cast<char*>(s.c_str()));
+    e.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (outFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, a[0], &actions, nullptr, a.data(), e.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int Finish(pid_t pid) {
+    if (pid <= 0)
+        return -1;
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 300; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+// A one-minute stereo 44.1 kHz 16-bit tone, "fmt " directly followed by "data".
+void WriteMinuteStereoWav(const std::string& path) {
+    const uint32_t rate = 44100, frames = rate * 60, data = frames * 4;
+    std::ofstream f(path, std::ios::binary);
+    auto le32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto le16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    f.write("RIFF", 4);
+    le32(36 + data);
+    f.write("WAVEfmt ", 8);
+    le32(16);
+    le16(1);
+    le16(2);
+    le32(rate);
+    le32(rate * 4);
+    le16(4);
+    le16(16);
+    f.write("data", 4);
+    le32(data);
+    std::vector<int16_t> block(2 * rate);
+    for (uint32_t second = 0; second < 60; ++second) {
+        for (uint32_t i = 0; i < rate; ++i) {
+            const double t = double(second * rate + i) / rate;
+            block[2 * i] = int16_t(9000 * std::sin(2 * M_PI * 440.0 * t));
+            block[2 * i + 1] = int16_t(9000 * std::sin(2 * M_PI * 660.0 * t));
+        }
+        f.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size() * 2));
+    }
+}
+
+// Everything the runs share: a private X server, XDG folders with the control libraries
+// registered, a null sound output, and the one-minute WAV.
+struct Stage {
+    QTemporaryDir home;
+    pid_t xvfb = -1;
+    std::string display;
+    std::vector<std::string> env;
+    std::string wav;
+    QImage art;
+    std::string error;
+
+    Stage() {
+        const std::string root = home.path().toStdString();
+        int fds[2];
+        if (pipe(fds) != 0) {
+            error = "no pipe";
+            return;
+        }
+        xvfb = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                      "-nolisten", "tcp", "-noreset"},
+                     {}, -1);
+        close(fds[1]);
+        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (number.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1)
+            number += c;
+        close(fds[0]);
+        if (number.empty()) {
+            error = "Xvfb did not start";
+            return;
+        }
+        display = ":" + number.substr(0, number.find('\n'));
+        const std::string conf = root + "/alsoft.conf";
+        std::ofstream(conf) << "[general]\ndrivers = null\n";
+        for (const char* d : {"/state", "/data", "/config", "/runtime"})
+            mkdir((root + d).c_str(), 0700);
+        env = {"DISPLAY=" + display,
+               "HOME=" + root,
+               "XDG_STATE_HOME=" + root + "/state",
+               "XDG_DATA_HOME=" + root + "/data",
+               "XDG_CONFIG_HOME=" + root + "/config",
+               "XDG_RUNTIME_DIR=" + root + "/runtime",
+               "ALSOFT_CONF=" + conf,
+               "QT_QPA_PLATFORM=xcb",
+               "PATH=/usr/bin:/bin"};
+        const pid_t reg = Spawn({REGCTL_EXE, PANELCTL_LIBRARY, ZARNBUTTON_LIBRARY}, env);
+        int status = 0;
+        if (reg <= 0 || waitpid(reg, &status, 0) != reg || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            error = "the control libraries could not be registered";
+            return;
+        }
+        wav = root + "/minute-stereo.wav";
+        WriteMinuteStereoWav(wav);
+        art = QImage(QString::fromUtf8(PANEL_ART)).convertToFormat(QImage::Format_RGB32);
+        if (art.isNull())
+            error = "no panel picture at " PANEL_ART;
+    }
+    ~Stage() { Finish(xvfb); }
+};
+
+Stage* g_stage = nullptr;
+
+// The main window once it is mapped at its size, found by its name among the top-level windows.
+class Screen {
+public:
+    explicit Screen(const std::string& display) : m_conn(xcb_connect(display.c_str(), nullptr)) {
+        if (xcb_connection_has_error(m_conn))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
+    }
+    ~Screen() { xcb_disconnect(m_conn); }
+    bool ok() const { return m_root != 0; }
+
+    std::optional<xcb_window_t> MainWindow() {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
+        if (!tree)
+            return std::nullopt;
+        std::optional<xcb_window_t> found;
+        const xcb_window_t* kids = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+            auto* attr =
+                xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, kids[i]), nullptr);
+            const bool viewable = attr && attr->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(attr);
+            if (!viewable)
+                continue;
+            auto* geo = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, kids[i]), nullptr);
+            const bool sized = geo && geo->width == kClientWidth && geo->height == kClientHeight;
+            free(geo);
+            if (!sized)
+                continue;
+            auto* name = xcb_get_property_reply(
+                m_conn,
+                xcb_get_property(m_conn, 0, kids[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+                nullptr);
+            if (name && std::string(static_cast<const char*>(xcb_get_property_value(name)),
+                                    size_t(xcb_get_property_value_length(name))) == "Quorvel")
+                found = kids[i];
+            free(name);
+        }
+        free(tree);
+        return found;
+    }
+
+    // True when the window shows this part of the panel picture exactly.
+    bool Shows(xcb_window_t w, const QImage& art, QRect r) {
+        auto* img =
+            xcb_get_image_reply(m_conn,
+                                xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, w, int16_t(r.x()),
+                                              int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height()), ~0u),
+                                nullptr);
+        if (!img)
+            return false;
+        bool same = xcb_get_image_data_length(img) == r.width() * r.height() * 4;
+        const auto* px = reinterpret_cast<const uint32_t*>(xcb_get_image_data(img));
+        for (int y = 0; same && y < r.height(); ++y)
+            for (int x = 0; same && x < r.width(); ++x)
+                same = (px[y * r.width() + x] & 0xFFFFFF) == (art.pixel(r.x() + x, r.y() + y) & 0xFFFFFF);
+        free(img);
+        return same;
+    }
+
+private:
+    xcb_connection_t* m_conn;
+    xcb_window_t m_root = 0;
+};
+
+// From the spawn of the program to the first screen on which its panel shows: the "QUORVEL"
+// title under the view and the "TOP" label above the first pad, both drawn by the first paint.
+void BM_StartupToFirstPaint(benchmark::State& state) {
+    Stage& s = *g_stage;
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    Screen screen(s.display);
+    if (!screen.ok()) {
+        state.SkipWithError("no connection to the X server");
+        return;
+    }
+    const QRect title(8, 304, 80, 16), top(323, 51, 60, 14);
+    double mappedSum = 0, hwmSum = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const pid_t pid = Spawn({QUORVEL_EXE}, s.env);
+        std::optional<xcb_window_t> w;
+        double mappedMs = 0;
+        bool painted = false;
+        while (!painted && Clock::now() - t0 < std::chrono::seconds(20)) {
+            if (!w) {
+                w = screen.MainWindow();
+                if (w)
+                    mappedMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            }
+            painted = w && screen.Shows(*w, s.art, title) && screen.Shows(*w, s.art, top);
+            if (!painted)
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        hwmSum += double(StatusKb(std::to_string(pid), "VmHWM")) / 1024.0;
+        Finish(pid);
+        if (!painted) {
+            state.SkipWithError("the main window never showed its panel");
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+        mappedSum += mappedMs;
+    }
+    state.counters["mapped_ms"] = benchmark::Counter(mappedSum, benchmark::Counter::kAvgIterations);
+    state.counters["startup_peak_MB"] = benchmark::Counter(hwmSum, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_StartupToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Runs this executable as a child holding the main dialog (with the WAV loaded, or without) and
+// reads back its high-water mark in kB.
+long ChildPeakKb(const Stage& s, bool withWav, std::string& why) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    std::vector<std::string> argv = {"/proc/self/exe", "--hold-wav"};
+    if (withWav)
+        argv.push_back(s.wav);
+    const pid_t pid = Spawn(argv, s.env, fds[1]);
+    close(fds[1]);
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        out.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    long kb = -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || std::sscanf(out.c_str(), "VmHWM %ld", &kb) != 1) {
+        why = "the child run failed: " + out;
+        return -1;
+    }
+    return kb;
+}
+
+void BM_PeakMemoryMinuteStereoWav(benchmark::State& state) {
+    Stage& s = *g_stage;
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    double withSum = 0, withoutSum = 0;
+    for (auto _ : state) {
+        std::string why;
+        const long with = ChildPeakKb(s, true, why);
+        const long without = ChildPeakKb(s, false, why);
+        if (with < 0 || without < 0) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        withSum += double(with) / 1024.0;
+        withoutSum += double(without) / 1024.0;
+    }
+    state.counters["peak_MB"] = benchmark::Counter(withSum, benchmark::Counter::kAvgIterations);
+    state.counters["no_wav_peak_MB"] = benchmark::Counter(withoutSum, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PeakMemoryMinuteStereoWav)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The child: the main dialog as the program builds it, shown and painted, the marker made and the
+// WAV loaded as OPEN loads it; a few hundred milliseconds of playing, then the high-water mark.
+int HoldWav(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ui::SetCurrentResourceModule(QuorvelResources());
+    ui::ScriptedPrompts prompts; // a failure would show a box: count it instead of waiting on it
+    ui::SetPromptService(&prompts);
+    int result = 0;
+    {
+        CQuorvelDlg dlg;
+        if (!dlg.Create())
+            return 2;
+        dlg.Invalidate(false);
+        dlg.UpdateWindow();
+        if (argc > 2) {
+            dlg.CreateMarker();
+            dlg.LoadSound(argv[2]);
+            dlg.SetSourcePosition(0, 0, 0);
+            if (!dlg.m_pSource)
+                result = 3;
+        }
+        const auto until = Clock::now() + std::chrono::milliseconds(300);
+        while (Clock::now() < until) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!prompts.messages.empty())
+            result = 4;
+        std::printf("VmHWM %ld\n", StatusKb("self", "VmHWM"));
+        std::fflush(stdout);
+        dlg.DestroyWindow();
+    }
+    ui::SetPromptService(nullptr);
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--hold-wav") == 0)
+        return HoldWav(argc, argv);
+    Stage stage;
+    g_stage = &stage;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_stage = nullptr;
+    return 0;
+}
