@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -38,11 +39,17 @@ uint16_t Le16(const BYTE* p) {
 BYTE* CAudioSource::ReadWaveFile(const char* path, WaveInfo* info) {
     if (!path || !info)
         return nullptr;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    // Only a regular file has an end: a device or a FIFO would be read forever (and opening a
+    // FIFO would wait for a writer), so those are refused before the first read.
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return nullptr;
-    const off_t fileSize = lseek(fd, 0, SEEK_END);
-    lseek(fd, 0, SEEK_SET);
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    const off_t fileSize = st.st_size;
 
     BYTE* result = nullptr;
     BYTE head[12];
