@@ -113,6 +113,14 @@ bool OneLine(const char* s) {
     return !std::strpbrk(s, "\r\n");
 }
 
+// A key line reads back as a key only when its name is not blank and does not begin the way a
+// comment or a section header does; otherwise the value would be lost, or would move the keys
+// after it into another section.
+bool ReadsBackAsKey(const char* key) {
+    const char* first = key + std::strspn(key, " \t");
+    return *first && *first != ';' && *first != '[';
+}
+
 } // namespace
 
 namespace win::testing {
@@ -154,7 +162,7 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     if (!OneLine(section) || std::strchr(section, ']') || (key && (!OneLine(key) || std::strchr(key, '='))) ||
         (value && !OneLine(value)))
         return FALSE;
-    if (key && !*key)
+    if (key && !ReadsBackAsKey(key))
         return FALSE;
 
     ProfileCache& cache = Cache();

@@ -76,7 +76,8 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
                                DWORD size, const char* fileName);
 // key null removes the section, value null removes the key. Creates a missing file. FALSE when
 // the file cannot be written, or when a name or value would not stay one line (a line break,
-// '=' in a key, ']' in a section name): such text would change other entries of the file.
+// '=' in a key, ']' in a section name), or a key that is blank or begins with ';' or '[' (it
+// would read back as a comment or a section): such text would change other entries of the file.
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* fileName);
 
