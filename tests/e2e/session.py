@@ -22,15 +22,11 @@ from x11 import Image, StepFailed, XServer, die_with_parent, stop_process  # noq
 
 CLIENT_SIZE = (497, 375)
 VIEW = 300  # the 3-D view is the client area's top-left 300 x 300 pixels
-PANEL_ART_HEIGHT = 350
 # Where the camera shows the sound origin, scene (0.28, -0.02, 0).
 ORIGIN_PIXEL = (152, 122)
 # The pads have 7 x 7 cells; a pick reports the cell's value 10 * (cell - 3) + 5.
 PAD_CELLS = 7
-PAD_CLSID = "{7C41E2B5-3A90-4D6E-A1F3-5E28B9C04D17}"
-READOUT_CLSID = "{2B8F5C14-6E3D-4A91-9C07-D4E1B8A26F30}"
 BUTTON_CLSID = "{9E06D3A8-41B7-4C25-B8E9-0F7A2C61D543}"
-RECORD_CLSID = "{C5A31F70-8D04-4B6A-9E15-3B7D02F8E961}"
 
 
 def mul_div(a, b, c):
@@ -280,31 +276,36 @@ def check_window_and_controls(prog, shot, art):
         raise StepFailed("%d of %d panel pixels around the controls are not the panel picture" %
                          (wrong, checked))
 
-    # Labels the picture carries outside the controls (pads: above; read-outs: left; record: left).
-    def ink(box):
-        x0, y0, w, h = box
-        return sum(1 for y in range(y0, y0 + h) for x in range(x0, x0 + w)
-                   if sum(shot.pixel(x, y)) > 3 * 170)
+    # Each control's label is in the picture near it (a push button's on its own key face, which
+    # the button leaves visible until pressed) and shows on screen as the picture has it.
+    def bright(px):
+        return sum(px) > 3 * 170
 
-    for cid, item in prog.main.items.items():
-        x, y, w, h = rects[cid]
-        box = {PAD_CLSID: (x, y - 17, w, 14), READOUT_CLSID: (x - 20, y - 2, 16, h + 4),
-               RECORD_CLSID: (x - 90, y, 84, h)}.get(item["clsid"].upper())
-        if box and ink(box) < 8:
-            raise StepFailed("the label %r of control %d is not legible" % (item["label"], cid))
-
-    # The push buttons show the picture's key face with its label until pressed; every other
-    # control paints something of its own where the picture has its place.
     for cid, (x, y, w, h) in rects.items():
-        label = prog.main.items[cid].get("label", "")
+        item = prog.main.items[cid]
+        if not item.get("label"):
+            continue
+        own = item["clsid"].upper() == BUTTON_CLSID
+        ink = [(px, py)
+               for py in range(max(0, y - 24), min(art.height, y + h + 24))
+               for px in range(max(0, x - 24), min(shot.width, x + w + 24))
+               if bright(art.pixel(px, py)) and
+               ((own and x <= px < x + w and y <= py < y + h) or not in_control(px, py, 0))]
+        if len(ink) < 8:
+            raise StepFailed("the panel picture has no label %r near control %d" % (item["label"], cid))
+        shown = sum(not differs(shot.pixel(px, py), art.pixel(px, py), 8) for px, py in ink)
+        if shown < len(ink) * 95 // 100:
+            raise StepFailed("the label %r of control %d is not legible on screen" % (item["label"], cid))
+
+    # Every control but the push buttons paints something of its own over the picture.
+    for cid, (x, y, w, h) in rects.items():
         if prog.main.items[cid]["clsid"].upper() == BUTTON_CLSID:
-            if y + h <= art.height and ink((x, y, w, h)) < 8:
-                raise StepFailed("the key %r has no legible label" % label)
             continue
         changed = sum(differs(shot.pixel(px, py), art.pixel(px, py), 8)
                       for py in range(y, min(y + h, art.height)) for px in range(x, x + w))
         if changed < (w * min(h, art.height - y)) // 20:
-            raise StepFailed("control %d (%s) does not show on the panel" % (cid, label))
+            raise StepFailed("control %d (%s) does not show on the panel" %
+                             (cid, prog.main.items[cid].get("label", "")))
     log("window %dx%d: panel picture, labels and all %d controls on screen" %
         (shot.width, shot.height, len(rects)))
 
@@ -335,8 +336,8 @@ def open_distance_menu(prog):
 def run_session(args, x, work):
     prog = Program(args, x, work)
     art = Image.from_file(args.panel_art)
-    if art.height != PANEL_ART_HEIGHT:
-        raise StepFailed("the panel picture is %d pixels high" % art.height)
+    if art.width < CLIENT_SIZE[0] or art.height > CLIENT_SIZE[1]:
+        raise StepFailed("the panel picture is %dx%d" % (art.width, art.height))
     tone = os.path.join(work, "tone.wav")
     write_tone(tone, 3.0)
     walk = os.path.join(work, "walk")
