@@ -231,7 +231,8 @@ private:
 };
 
 struct COleControl::Impl {
-    QPointer<COleControlWidget> widget;
+    // As a QWidget: a window that its parent is destroying has already stopped being our own.
+    QPointer<QWidget> widget;
     IID dispatchIid = GUID_NULL;
     IID eventsIid = GUID_NULL;
     std::unique_ptr<CFont> stockFont;
@@ -607,9 +608,10 @@ HRESULT COleControl::CreateControlWindow(HWND parent, const RECT& rc, int id, HW
 }
 
 HRESULT COleControl::DestroyControlWindow() {
-    if (COleControlWidget* w = d->widget) {
+    QWidget* window = d->widget;
+    d->widget = nullptr;
+    if (auto* w = dynamic_cast<COleControlWidget*>(window)) {
         w->Detach();
-        d->widget = nullptr;
         w->hide();
         // The window may be on the call stack (a click that changed a property): delete it later.
         w->deleteLater();
