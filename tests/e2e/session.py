@@ -177,6 +177,8 @@ class Program:
 
     def stop(self):
         stop_process(self.proc)
+        if self.proc is not None:
+            self.output.close()
 
     # The user's hands. Client coordinates are relative to a window's client area; without a
     # window manager a top-level window is its client area.
@@ -218,16 +220,41 @@ class Program:
             last = shot
         raise StepFailed("the window kept changing for %g s" % timeout)
 
+    def settled_view(self):
+        return self.settled_screenshot().crop(0, 0, VIEW, VIEW)
+
+    def view_changed_from(self, before, what):
+        """Waits until the view differs from before (the program has handled the input)."""
+        return wait_for(what, lambda: (lambda v: v.rgb != before.rgb and v)(self.view()), 10,
+                        self.alive)
+
+    def settled_work_file(self, timeout=10):
+        """The work file's bytes once it has stopped growing."""
+        last = read_bytes(self.work_file)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            time.sleep(0.2)
+            now = read_bytes(self.work_file)
+            if now == last:
+                return now
+            last = now
+        raise StepFailed("the work file kept changing for %g s after recording was turned off" % timeout)
+
     def view(self):
         return self.screenshot().crop(0, 0, VIEW, VIEW)
 
     def choose_file(self, title, path):
         """Types the full path into the file dialog's name field (it has the focus) and confirms."""
         dialog = self.x.wait_window(title, alive=self.alive)
-        time.sleep(0.2)  # the field takes keys once the dialog is active
+        self.x.wait_focus(dialog)
         self.type_text(path)
         self.key("Return")
-        self.x.wait_gone(dialog)
+        try:
+            self.x.wait_gone(dialog, timeout=3)
+        except StepFailed:
+            # The name field's completion list may have taken the first Return, as it does for a user.
+            self.key("Return")
+            self.x.wait_gone(dialog)
 
 
 def marker_box(view, empty_view):
@@ -353,11 +380,10 @@ def run_session(args, x, work):
         prog.click_control(1010)
         prog.choose_file("^Open$", tone)
         times["loading"] = time.monotonic()
-        box = wait_for("the marker appears after the WAV is chosen",
-                       lambda: marker_box(prog.view(), empty_view), 10, prog.alive)
+        wait_for("the marker appears after the WAV is chosen",
+                 lambda: marker_box(prog.view(), empty_view), 10, prog.alive)
         times["loaded"] = time.monotonic()
-        time.sleep(0.1)
-        origin_view = prog.view()
+        origin_view = prog.settled_view()
         centre = box_centre(marker_box(origin_view, empty_view))
         if abs(centre[0] - ORIGIN_PIXEL[0]) > 6 or abs(centre[1] - ORIGIN_PIXEL[1]) > 6:
             raise StepFailed("the marker is at %s, not near the origin's %s" % (centre, ORIGIN_PIXEL))
@@ -395,16 +421,14 @@ def run_session(args, x, work):
 
         # A pad puts X and Z on its cell, a switch steps X; Y is left as the drag left it, 0.
         top = prog.main.rects[1007]
+        before = prog.settled_view()
         prog.click(pad_point(top, 1, 5))
-        x_, z_ = pad_value(1), pad_value(5)
+        after_pad = prog.view_changed_from(before, "the TOP pad moves the marker")
         switch_x = prog.main.rects[1022]
-        up_arrow = (switch_x[0] + switch_x[2] - 3, switch_x[1] + switch_x[3] // 4)
-        prog.click(up_arrow)
-        p1 = (x_ + 1, 0, z_)
-        time.sleep(0.3)
-        view_p1 = prog.view()
-        if marker_box(view_p1, empty_view) is None or view_p1.rgb == origin_view.rgb:
-            raise StepFailed("the pad and the switch did not move the marker")
+        prog.click((switch_x[0] + switch_x[2] - 3, switch_x[1] + switch_x[3] // 4))  # up arrow
+        prog.view_changed_from(after_pad, "the X switch moves the marker")
+        p1 = (pad_value(1) + 1, 0, pad_value(5))
+        view_p1 = prog.settled_view()
         log("pad and switch used: the source should be at %s" % (p1,))
 
         # Distance range: LARGE, and the menu shows it checked when opened again.
@@ -436,8 +460,7 @@ def run_session(args, x, work):
         p3 = (p2[0], p2[1], p2[2] - 1)
         time.sleep(0.6)
         prog.click_control(1021)
-        time.sleep(0.2)
-        recorded = read_bytes(prog.work_file)
+        recorded = prog.settled_work_file()
         sections = parse_work_file(recorded)
         if sections.get("PathName") != [("PN", tone)]:
             raise StepFailed("the work file names %r as the sound" % sections.get("PathName"))
@@ -503,12 +526,12 @@ def run_session(args, x, work):
         prog.click_control(1025)
         lister = x.wait_window("^EventList$", alive=prog.alive)
         at_list = x.geometry(lister)[:2]
-        time.sleep(0.2)
+        x.wait_focus(lister)
         lx, ly, lw, lh = prog.events.rects[1023]
         prog.click((lx + lw // 3, ly + 8), at_list, clicks=2)
         editor = x.wait_window("^Edit Value$", alive=prog.alive)
         at_editor = x.geometry(editor)[:2]
-        time.sleep(0.2)
+        x.wait_focus(editor)
         prog.click(prog.values.centre(1025), at_editor)
         prog.key("ctrl+a")
         new_x = 42

@@ -171,6 +171,15 @@ class XServer:
             time.sleep(0.05)
         raise StepFailed("window 0x%x did not close within %g s" % (wid, timeout))
 
+    def wait_focus(self, wid, timeout=10):
+        """Waits until keys go to that window (a new dialog takes the focus when it is activated)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if int(self.xdotool("getwindowfocus").split()[0]) == wid:
+                return
+            time.sleep(0.02)
+        raise StepFailed("window 0x%x did not take the keyboard focus within %g s" % (wid, timeout))
+
     def screenshot(self, wid):
         return Image.from_ppm(self.run("import", "-silent", "-window", str(wid), "-depth", "8",
                                        "ppm:-", timeout=30))
