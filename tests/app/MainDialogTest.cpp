@@ -273,11 +273,12 @@ TEST_F(MainDialog, ExitEnterAndEscapeEndTheModalRun) {
         intptr_t result;
     };
     const Case cases[] = {
-        {[this](CQuorvelDlg& d) {
+        {[](CQuorvelDlg& d) {
              QWidget* w = ui::WidgetFromHwnd(d.GetDlgItem(1014)->GetSafeHwnd());
              QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
          },
          0},
+        {[](CQuorvelDlg& d) { QTest::keyClick(d.Widget(), Qt::Key_Return); }, IDOK},
         {[](CQuorvelDlg& d) { QTest::keyClick(d.Widget(), Qt::Key_Escape); }, IDCANCEL},
         {[](CQuorvelDlg& d) { d.Widget()->close(); }, IDCANCEL},
     };
