@@ -24,3 +24,7 @@ void CZarnSWButton::SetValue(long value) {
 void CZarnButton::SetEnabled(bool enabled) {
     SetProperty(DISPID_ENABLED, VARIANT::Bool(enabled));
 }
+
+void CZarnButton::SetLong(long value) {
+    SetProperty(5, VARIANT::I4(static_cast<int32_t>(value)));
+}

@@ -47,4 +47,6 @@ public:
         return CreateControl(CLSID_ZarnButton, text, style, rc, parent, id);
     }
     void SetEnabled(bool enabled);
+    // Shows the toggle on or off without raising its event.
+    void SetLong(long value);
 };

@@ -29,11 +29,14 @@ bool EndsWithA3d(const std::string& path) {
 
 } // namespace
 
-// A recording whose samples no longer reach the disk is stopped at once, so the toggle's
-// running state never hides a path that is silently cut short.
+// A recording whose samples no longer reach the disk is stopped at once, and the toggle with it,
+// so a running look never hides a path that is silently cut short.
 static void StopRecordingAfterFailedWrite(CQuorvelDlg& dlg) {
     dlg.KillTimer(TIMER_RECORD);
     dlg.m_bRecording = 0;
+    // The toggle shows off again, so its next click starts a new recording.
+    if (dlg.m_ctlRecord.GetSafeHwnd())
+        dlg.m_ctlRecord.SetLong(0);
     AfxMessageBox("Recording stopped: the path could not be written to " + dlg.WorkFilePath() + ".",
                   MB_OK | MB_ICONERROR);
 }

@@ -7,6 +7,8 @@
 #include "sound/testing.h"
 #include "testenv.h"
 #include "wavfixture.h"
+
+#include "../win/readonly.h"
 #include "ui/prompt.h"
 #include "ui/wnd.h"
 #include "win/files.h"
@@ -252,6 +254,24 @@ TEST_F(MainDialog, RecordToggleIsDisabledUntilASoundIsChosen) {
     EXPECT_TRUE(m_dlg->m_bRecording);
     Click(1021);
     EXPECT_FALSE(m_dlg->m_bRecording);
+}
+
+TEST_F(MainDialog, AFailedWriteStopsTheRecordingAndTurnsTheToggleOff) {
+    Create();
+    ChooseSound();
+    Click(1021);
+    ASSERT_TRUE(m_dlg->m_bRecording);
+    m_dlg->OnTimer(TIMER_RECORD);
+    const std::string work = m_dlg->WorkFilePath();
+    ASSERT_TRUE(wintest::MakeReadOnly(work));
+    m_dlg->OnTimer(TIMER_RECORD);
+    wintest::Restore(work);
+    EXPECT_FALSE(m_dlg->m_bRecording);
+    ASSERT_EQ(Texts(),
+              std::vector<std::string>{"Recording stopped: the path could not be written to " + work + "."});
+    // The toggle shows off: the next click starts a new recording rather than "stopping" again.
+    Click(1021);
+    EXPECT_TRUE(m_dlg->m_bRecording);
 }
 
 TEST_F(MainDialog, ADisabledRecordToggleFlipsButStartsNothing) {
