@@ -5,6 +5,7 @@
 // The memory is measured in a child run of this executable ("--hold-wav <file>"), so the figure
 // is the high-water mark of one fresh process, not of the benchmark's own.
 
+#include "wavfixture.h"
 #include "app/QuorvelDlg.h"
 #include "ui/prompt.h"
 #include "ui/resource.h"
@@ -94,20 +95,7 @@ int Finish(pid_t pid) {
 void WriteMinuteStereoWav(const std::string& path) {
     const uint32_t rate = 44100, frames = rate * 60, data = frames * 4;
     std::ofstream f(path, std::ios::binary);
-    auto le32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    auto le16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-    f.write("RIFF", 4);
-    le32(36 + data);
-    f.write("WAVEfmt ", 8);
-    le32(16);
-    le16(1);
-    le16(2);
-    le32(rate);
-    le32(rate * 4);
-    le16(4);
-    le16(16);
-    f.write("data", 4);
-    le32(data);
+    f << wavfixture::PcmHead(2, rate, 16, data);
     std::vector<int16_t> block(2 * rate);
     for (uint32_t second = 0; second < 60; ++second) {
         for (uint32_t i = 0; i < rate; ++i) {

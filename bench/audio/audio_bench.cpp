@@ -1,6 +1,7 @@
 // Position-to-ear latency on the loopback device, and reading a 100 MB WAV file with the
 // program's reader beside libsndfile.
 
+#include "wavfixture.h"
 #include "audio/AudioSource.h"
 #include "sound/dsound.h"
 #include "sound/testing.h"
@@ -108,20 +109,7 @@ const std::string& BigWav() {
                         "/quorvel-bench-" + std::to_string(getpid()) + ".wav";
         const uint32_t data = 100u * 1000 * 1000;
         std::ofstream f(p, std::ios::binary);
-        auto le32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-        auto le16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-        f.write("RIFF", 4);
-        le32(36 + data);
-        f.write("WAVEfmt ", 8);
-        le32(16);
-        le16(1);
-        le16(2);
-        le32(44100);
-        le32(44100 * 4);
-        le16(4);
-        le16(16);
-        f.write("data", 4);
-        le32(data);
+        f << wavfixture::PcmHead(2, 44100, 16, data);
         std::vector<char> block(1 << 20);
         for (size_t i = 0; i < block.size(); ++i)
             block[i] = char(i * 31);

@@ -32,6 +32,11 @@ std::string Riff(const std::string& form, const std::string& chunks, const std::
     return id + Le32(uint32_t(4 + chunks.size())) + form + chunks;
 }
 
+std::string PcmHead(uint16_t channels, uint32_t rate, uint16_t bits, uint32_t dataBytes) {
+    return "RIFF" + Le32(36 + dataBytes) + "WAVE" + Chunk("fmt ", Format(1, channels, rate, bits)) + "data" +
+           Le32(dataBytes);
+}
+
 std::string Tone(int frames, int channels, uint32_t rate) {
     std::string s;
     for (int i = 0; i < frames; ++i)

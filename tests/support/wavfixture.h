@@ -14,6 +14,9 @@ std::string Chunk(const std::string& id, uint32_t declared, const std::string& b
 // A PCM format chunk body of `size` bytes (16 plus zero padding).
 std::string Format(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uint32_t size = 16);
 std::string Riff(const std::string& form, const std::string& chunks, const std::string& id = "RIFF");
+// The 44 bytes before the samples of a plain PCM file whose data chunk holds `dataBytes`: for
+// files too large to build in memory, written head first, then the samples.
+std::string PcmHead(uint16_t channels, uint32_t rate, uint16_t bits, uint32_t dataBytes);
 // A 440 Hz 16-bit tone as sample bytes, `channels` interleaved copies.
 std::string Tone(int frames, int channels, uint32_t rate = 48000);
 // A whole file: "fmt " then "data" with the tone.
