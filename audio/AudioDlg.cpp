@@ -2,7 +2,7 @@
 // the distance presets of the size menu.
 
 #include "app/QuorvelDlg.h"
-#include "audio/AudioListener.h"
+#include "AudioListener.h"
 #include "audio/AudioSource.h"
 
 #include "ui/prompt.h"

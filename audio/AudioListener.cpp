@@ -1,6 +1,6 @@
 // The listener: the device's primary buffer and its 3D listener interface.
 
-#include "audio/AudioListener.h"
+#include "AudioListener.h"
 
 HRESULT CAudioListener::CreateListener(IDirectSound* ds) {
     m_pDirectSound = ds;

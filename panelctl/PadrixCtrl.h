@@ -3,7 +3,7 @@
 // second top to bottom. The host shows the source's cell with SetPoint; a pick reports the
 // picked cell's value in sound units through PointChanged.
 
-#include "ole/olecontrol.h"
+#include "olectl/olecontrol.h"
 
 namespace panelctl {
 

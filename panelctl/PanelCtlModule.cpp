@@ -5,7 +5,7 @@
 #include "VornButtonCtrl.h"
 #include "VorntextCtrl.h"
 #include "ZarnSWButtonCtrl.h"
-#include "ole/olecontrol.h"
+#include "olectl/olecontrol.h"
 #include "ole/server.h"
 #include "ui/resource.h"
 

@@ -3,7 +3,7 @@
 // tells the user it is a button (a bevel while the pointer is over it or holds it, a focus
 // mark) and raises Click once per completed click.
 
-#include "ole/olecontrol.h"
+#include "olectl/olecontrol.h"
 
 namespace panelctl {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The numeric read-out: shows the last number the host set, in decimal, in its stock Font.
 
-#include "ole/olecontrol.h"
+#include "olectl/olecontrol.h"
 
 namespace panelctl {
 

@@ -3,7 +3,7 @@
 // with the arrows (held arrows repeat), the wheel or the Up/Down keys; each step the user makes
 // raises ValueChanged, a Value set by the host raises nothing.
 
-#include "ole/olecontrol.h"
+#include "olectl/olecontrol.h"
 #include "panelctl/SwitchStep.h"
 
 #include <memory>

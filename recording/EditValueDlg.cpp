@@ -1,4 +1,4 @@
-#include "recording/EditValueDlg.h"
+#include "EditValueDlg.h"
 
 void CEditValueDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);

@@ -1,6 +1,6 @@
-#include "recording/EventListDlg.h"
+#include "EventListDlg.h"
 
-#include "recording/EditValueDlg.h"
+#include "EditValueDlg.h"
 #include "recording/WorkFile.h"
 #include "win/files.h"
 

@@ -3,7 +3,7 @@
 
 #include "app/QuorvelDlg.h"
 #include "audio/AudioSource.h"
-#include "recording/EventListDlg.h"
+#include "EventListDlg.h"
 #include "recording/WorkFile.h"
 #include "win/files.h"
 #include "win/profile.h"

@@ -3,8 +3,8 @@
 
 #include "app/QuorvelDlg.h"
 #include "rm/d3drm.h"
-#include "scene/SceneView.h"
-#include "scene/SourceMapping.h"
+#include "SceneView.h"
+#include "SourceMapping.h"
 
 namespace {
 // Whether the nearest visual under the pixel is the marker mesh.

@@ -2,7 +2,7 @@
 
 #include "app/QuorvelDlg.h"
 #include "rm/d3drm.h"
-#include "scene/SceneView.h"
+#include "SceneView.h"
 #include "ui/gdi.h"
 #include "ui/prompt.h"
 #include "ui/resource.h"

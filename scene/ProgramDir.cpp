@@ -1,4 +1,4 @@
-#include "scene/ProgramDir.h"
+#include "ProgramDir.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,9 +3,9 @@
 
 #include "app/QuorvelDlg.h"
 #include "rm/d3drm.h"
-#include "scene/ProgramDir.h"
-#include "scene/SceneView.h"
-#include "scene/SourceMapping.h"
+#include "ProgramDir.h"
+#include "SceneView.h"
+#include "SourceMapping.h"
 #include "ui/prompt.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "app/QuorvelDlg.h"
 #include "rm/d3drm.h"
-#include "scene/SceneView.h"
-#include "scene/SourceMapping.h"
+#include "SceneView.h"
+#include "SourceMapping.h"
 
 namespace {
 // The marker position as SetSourcePosition arguments, unrounded beyond the float it is held in.

@@ -1,7 +1,7 @@
 #pragma once
 // The library's module object: holds the default strip that every control of the process shares.
 
-#include "ole/olecontrol.h"
+#include "olectl/olecontrol.h"
 #include "ui/gdi.h"
 #include "ui/resource.h"
 

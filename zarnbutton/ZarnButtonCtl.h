@@ -4,7 +4,7 @@
 
 #include "ZarnButtonIds.h"
 
-#include "ole/olecontrol.h"
+#include "olectl/olecontrol.h"
 #include "ole/typelib.h"
 #include "ui/cstring.h"
 

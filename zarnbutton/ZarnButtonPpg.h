@@ -3,7 +3,7 @@
 
 #include "ZarnButtonIds.h"
 
-#include "ole/olecontrol.h"
+#include "olectl/olecontrol.h"
 #include "ui/cstring.h"
 
 class CZarnButtonPropPage : public COlePropertyPage {

@@ -1,7 +1,7 @@
 // Device, listener and source: every failure path through the fault plan, with the message shown
 // and what is released.
 
-#include "audio/AudioListener.h"
+#include "AudioListener.h"
 #include "audio/AudioSource.h"
 #include "testenv.h"
 #include "wavfixture.h"

@@ -2,7 +2,7 @@
 // heard through the loopback device.
 
 #include "app/QuorvelDlg.h"
-#include "audio/AudioListener.h"
+#include "AudioListener.h"
 #include "audio/AudioSource.h"
 #include "wavfixture.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/QuorvelDlg.h"
 #include "audio/AudioDevice.h"
-#include "audio/AudioListener.h"
+#include "AudioListener.h"
 #include "audio/AudioSource.h"
 #include "recording/WorkFile.h"
 #include "rm/d3drm.h"

@@ -11,7 +11,7 @@
 #include "win/files.h"
 #include "win/profile.h"
 
-#include "../win/readonly.h"
+#include "readonly.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "../win/readonly.h"
+#include "readonly.h"
 #include "app/QuorvelDlg.h"
 #include "audio/AudioSource.h"
 #include "dialog_double.h"

@@ -17,6 +17,7 @@ TEST(WorkFileFormat, KeysWidenAndValuesKeepTheirWidth) {
 }
 
 struct ParseCase {
+    const char* name;
     const char* text;
     PathSample expected;
 };
@@ -27,14 +28,17 @@ TEST_P(SampleParsing, MissingOrUnreadableNumbersAreZero) {
     EXPECT_EQ(ParseSample(GetParam().text), GetParam().expected) << "\"" << GetParam().text << "\"";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SampleParsing,
-                         ::testing::Values(ParseCase{"-05 012 060 ", {-5, 12, 60}},
-                                           ParseCase{"+7 -0 -60", {7, 0, -60}},
-                                           ParseCase{"  3   4  5  ", {3, 4, 5}}, ParseCase{"1 2", {1, 2, 0}},
-                                           ParseCase{"", {0, 0, 0}}, ParseCase{"abc 5 6", {0, 5, 6}},
-                                           ParseCase{"12abc x9 - 8", {12, 0, 0}},
-                                           ParseCase{"1 2 3 4", {1, 2, 3}},
-                                           ParseCase{"99999999999 -99999999999 0", {INT_MAX, INT_MIN, 0}}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, SampleParsing,
+    ::testing::Values(ParseCase{"as_written", "-05 012 060 ", {-5, 12, 60}},
+                      ParseCase{"signs", "+7 -0 -60", {7, 0, -60}},
+                      ParseCase{"extra_blanks", "  3   4  5  ", {3, 4, 5}},
+                      ParseCase{"two_numbers", "1 2", {1, 2, 0}}, ParseCase{"empty", "", {0, 0, 0}},
+                      ParseCase{"letters_first", "abc 5 6", {0, 5, 6}},
+                      ParseCase{"letters_after_digits", "12abc x9 - 8", {12, 0, 0}},
+                      ParseCase{"four_numbers", "1 2 3 4", {1, 2, 3}},
+                      ParseCase{"out_of_range", "99999999999 -99999999999 0", {INT_MAX, INT_MIN, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A path longer than 100 samples, written and read the way the timer ticks do.
 TEST(WorkFileFormat, LongPathRoundTripsAndEndsAtTheFirstMissingIndex) {

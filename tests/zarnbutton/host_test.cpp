@@ -6,7 +6,7 @@
 #include "ZarnWrappers.h"
 
 #include "ole/create.h"
-#include "ole/olecontrol.h"
+#include "olectl/olecontrol.h"
 #include "ui/resource.h"
 #include "ui/wnd.h"
 

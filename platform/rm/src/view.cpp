@@ -1,9 +1,9 @@
-// Clipper, device and viewport: projection, clearing, the z-buffered rasterizer and picking.
+// Clipper, device and viewport: projection, clearing, lighting, rendering through the
+// rasterizer (rm/raster.h) and picking.
 #include "objects.h"
 
-#ifdef QUORVEL_RM_PRESENT
+#include "rm/raster.h"
 #include "ui/wnd.h"
-#endif
 
 #include <QPainter>
 
@@ -12,6 +12,11 @@
 #include <cstring>
 
 namespace rm {
+
+using raster::Pack;
+using raster::PixelRect;
+using raster::Rasterize;
+using raster::ScreenVertex;
 
 // --- Clipper ---
 
@@ -83,7 +88,6 @@ HRESULT Device::Update() {
     HWND hwnd = m_clipper->Window();
     if (!hwnd)
         return D3DRM_OK; // off-screen device: the picture stays in the colour buffer
-#ifdef QUORVEL_RM_PRESENT
     QImage* surface = ui::WindowSurface(hwnd);
     if (!surface || surface->isNull())
         return D3DRMERR_BADDEVICE;
@@ -100,74 +104,11 @@ HRESULT Device::Update() {
         p.drawImage(0, 0, m_colour, 0, 0, w, h);
     }
     return D3DRM_OK;
-#else
-    return D3DRMERR_BADDEVICE; // built without the window layer: there is nowhere to present
-#endif
 }
 
-// --- Rasterizer ---
+// --- Shading ---
 
 namespace {
-
-struct PixelRect {
-    int x0, y0, x1, y1; // half-open
-};
-
-struct ScreenVertex {
-    double x, y, depth;
-};
-
-// Calls plot(x, y, depth, wa, wb, wc) for every pixel whose centre lies inside the triangle,
-// with the barycentric weights of a, b and c. Shared edges belong to exactly one triangle.
-template <class Plot>
-void Rasterize(const ScreenVertex& a, ScreenVertex b, ScreenVertex c, const PixelRect& clip, Plot&& plot) {
-    double area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-    if (area == 0 || !std::isfinite(area))
-        return;
-    bool swapped = area < 0;
-    if (swapped) {
-        std::swap(b, c);
-        area = -area;
-    }
-    int x0 = std::max(clip.x0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
-    int x1 = std::min(clip.x1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))) + 1);
-    int y0 = std::max(clip.y0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
-    int y1 = std::min(clip.y1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))) + 1);
-    if (x0 >= x1 || y0 >= y1)
-        return;
-    struct Edge {
-        double A, B, C;
-        bool tieIn;
-        double At(double px, double py) const { return A * px + B * py + C; }
-    };
-    auto edge = [](const ScreenVertex& p, const ScreenVertex& q) {
-        Edge e;
-        e.A = -(q.y - p.y);
-        e.B = q.x - p.x;
-        e.C = -(e.A * p.x + e.B * p.y);
-        e.tieIn = e.A > 0 || (e.A == 0 && e.B > 0);
-        return e;
-    };
-    const Edge ea = edge(b, c), eb = edge(c, a), ec = edge(a, b); // opposite a, b, c
-    const double inv = 1.0 / area;
-    for (int y = y0; y < y1; ++y) {
-        double py = y + 0.5;
-        double px = x0 + 0.5;
-        double wa = ea.At(px, py), wb = eb.At(px, py), wc = ec.At(px, py);
-        for (int x = x0; x < x1; ++x, wa += ea.A, wb += eb.A, wc += ec.A) {
-            if (wa < 0 || wb < 0 || wc < 0)
-                continue;
-            if ((wa == 0 && !ea.tieIn) || (wb == 0 && !eb.tieIn) || (wc == 0 && !ec.tieIn))
-                continue;
-            double la = wa * inv, lb = wb * inv, lc = wc * inv;
-            double depth = la * a.depth + lb * b.depth + lc * c.depth;
-            if (swapped)
-                plot(x, y, depth, la, lc, lb);
-            else
-                plot(x, y, depth, la, lb, lc);
-        }
-    }
-}
 
 struct Lights {
     glm::vec3 ambient{0.0f};
@@ -205,16 +146,6 @@ D3DRMRENDERQUALITY Combine(D3DRMRENDERQUALITY device, D3DRMRENDERQUALITY visual)
     return std::min(device & D3DRMSHADE_MASK, visual & D3DRMSHADE_MASK) |
            std::min(device & D3DRMLIGHT_MASK, visual & D3DRMLIGHT_MASK) |
            std::min(device & D3DRMFILL_MASK, visual & D3DRMFILL_MASK);
-}
-
-uint32_t Pack(glm::vec3 c, DWORD shades) {
-    c = glm::clamp(c, glm::vec3(0.0f), glm::vec3(1.0f));
-    if (shades < 256) {
-        float levels = static_cast<float>(shades - 1);
-        c = glm::round(c * levels) / levels;
-    }
-    auto ch = [](float v) { return static_cast<uint32_t>(std::lround(v * 255.0f)); };
-    return 0xff000000u | (ch(c.r) << 16) | (ch(c.g) << 8) | ch(c.b);
 }
 
 } // namespace

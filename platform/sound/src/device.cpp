@@ -166,3 +166,9 @@ float ReferenceDistance(float minDistance) {
 }
 
 } // namespace sound::detail
+
+namespace {
+// The program may reach the classes only through CoCreateInstance, so they are served from the
+// start of the process: every object of this layer needs this file, so this runs wherever any does.
+[[maybe_unused]] const bool g_registered = (sound::RegisterClasses(), true);
+} // namespace

@@ -39,19 +39,6 @@ QString StaticText(const ui::DialogItem& item) {
     return out;
 }
 
-UINT KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
-    UINT f = 0;
-    if (buttons & Qt::LeftButton)
-        f |= MK_LBUTTON;
-    if (buttons & Qt::RightButton)
-        f |= MK_RBUTTON;
-    if (mods & Qt::ShiftModifier)
-        f |= MK_SHIFT;
-    if (mods & Qt::ControlModifier)
-        f |= MK_CONTROL;
-    return f;
-}
-
 } // namespace
 
 namespace ui::detail {
@@ -109,7 +96,7 @@ void DialogWidget::mousePressEvent(QMouseEvent* e) {
     if (!OwnArea(pos))
         return;
     m_routed |= e->button();
-    const UINT flags = KeyFlags(e->buttons(), e->modifiers());
+    const UINT flags = ui::MouseKeyFlags(e->buttons(), e->modifiers());
     if (e->button() == Qt::LeftButton)
         CDialogHost::Mouse(m_dlg, WM_LBUTTONDOWN, flags, POINT{pos.x(), pos.y()});
     else if (e->button() == Qt::RightButton)
@@ -122,7 +109,7 @@ void DialogWidget::mouseReleaseEvent(QMouseEvent* e) {
     m_routed &= ~e->button();
     const QPoint pos = e->position().toPoint();
     const POINT pt{pos.x(), pos.y()};
-    const UINT flags = KeyFlags(e->buttons(), e->modifiers());
+    const UINT flags = ui::MouseKeyFlags(e->buttons(), e->modifiers());
     if (e->button() == Qt::LeftButton) {
         CDialogHost::Mouse(m_dlg, WM_LBUTTONUP, flags, pt);
     } else if (e->button() == Qt::RightButton) {
@@ -140,7 +127,8 @@ void DialogWidget::mouseMoveEvent(QMouseEvent* e) {
     // While a button pressed here is held, moves keep coming, inside the window or not.
     if (!(m_routed & e->buttons()) && !OwnArea(pos))
         return;
-    CDialogHost::Mouse(m_dlg, WM_MOUSEMOVE, KeyFlags(e->buttons(), e->modifiers()), POINT{pos.x(), pos.y()});
+    CDialogHost::Mouse(m_dlg, WM_MOUSEMOVE, ui::MouseKeyFlags(e->buttons(), e->modifiers()),
+                       POINT{pos.x(), pos.y()});
 }
 
 void DialogWidget::keyPressEvent(QKeyEvent* e) {
@@ -284,15 +272,13 @@ bool CDialog::IsModalRunning() const {
     return d->modalRunning;
 }
 
-namespace {
-
-void BuildSystemMenu(CMenu& menu) {
+void ui::detail::BuildSystemMenu(CMenu& menu) {
     menu.DestroyMenu();
     menu.CreatePopupMenu();
     menu.AppendMenu(MF_STRING, SC_CLOSE, "Close");
 }
 
-} // namespace
+namespace {} // namespace
 
 bool CDialog::Create(CWnd* parent) {
     if (d->widget)
@@ -349,7 +335,7 @@ bool CDialog::CreateWindowSteps(CWnd* parent, bool modal) {
     d->surface.fill(w->palette().color(QPalette::Window));
     d->pending = QRegion();
     if (t.HasStyle("sysmenu"))
-        BuildSystemMenu(d->sysMenu);
+        ui::detail::BuildSystemMenu(d->sysMenu);
     Attach(ui::HwndFromWidget(w));
     auto* altSpace = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), w);
     QObject::connect(altSpace, &QShortcut::activated, w,
@@ -683,119 +669,4 @@ std::unique_ptr<CDC> BeginPaintDC(CWnd* wnd) {
     if (!target)
         return std::make_unique<CDC>(static_cast<QPainter*>(nullptr));
     return std::make_unique<CDC>(target, clip);
-}
-
-void CWnd::InvalidateRect(const RECT* rc, bool) {
-    QWidget* w = ui::WidgetFromHwnd(m_hWnd);
-    if (!w)
-        return;
-    const QRect r = rc ? ToQRect(*rc).intersected(w->rect()) : w->rect();
-    if (r.isEmpty())
-        return;
-    if (DialogWidget* dw = dynamic_cast<DialogWidget*>(w))
-        CDialogHost::D(dw->Dialog()).pending += r;
-    w->update(r);
-}
-
-void CWnd::UpdateWindow() {
-    QWidget* w = ui::WidgetFromHwnd(m_hWnd);
-    if (!w)
-        return;
-    DialogWidget* dw = dynamic_cast<DialogWidget*>(w);
-    if (!dw) {
-        w->repaint();
-        return;
-    }
-    auto& d = CDialogHost::D(dw->Dialog());
-    if (d.pending.isEmpty())
-        return;
-    const QRegion region = d.pending;
-    const int before = d.paintCount;
-    if (dw->isVisible())
-        dw->repaint(region);
-    if (d.paintCount == before && !d.pending.isEmpty()) {
-        // Not on screen (hidden, or not exposed yet): the surface is still brought up to date,
-        // and the screen follows when the window shows.
-        d.painting = d.pending;
-        d.pending = QRegion();
-        CDialogHost::Paint(dw->Dialog());
-        ui::SuspendPainters(&d.surface);
-    }
-}
-
-// ---- timers, system menu, icons, messages ----
-
-UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs, void*) {
-    DialogWidget* w = ui::detail::DialogWidgetOf(m_hWnd);
-    if (!w)
-        return 0;
-    auto& d = CDialogHost::D(w->Dialog());
-    // Setting a running timer again restarts it with the new period.
-    if (auto it = d.timers.find(id); it != d.timers.end())
-        w->killTimer(it->second);
-    const int qtId = w->startTimer(std::max<UINT>(elapseMs, 1), Qt::PreciseTimer);
-    if (!qtId) {
-        d.timers.erase(id);
-        return 0;
-    }
-    d.timers[id] = qtId;
-    return id;
-}
-
-bool CWnd::KillTimer(UINT_PTR id) {
-    DialogWidget* w = ui::detail::DialogWidgetOf(m_hWnd);
-    if (!w)
-        return false;
-    auto& d = CDialogHost::D(w->Dialog());
-    auto it = d.timers.find(id);
-    if (it == d.timers.end())
-        return false;
-    w->killTimer(it->second);
-    d.timers.erase(it);
-    return true;
-}
-
-CMenu* CWnd::GetSystemMenu(bool revert) {
-    DialogWidget* w = ui::detail::DialogWidgetOf(m_hWnd);
-    if (!w)
-        return nullptr;
-    auto& d = CDialogHost::D(w->Dialog());
-    if (!d.sysMenu.IsCreated())
-        return nullptr;
-    if (revert) {
-        BuildSystemMenu(d.sysMenu);
-        return nullptr;
-    }
-    return &d.sysMenu;
-}
-
-LRESULT CWnd::SendMessage(UINT msg, WPARAM w, LPARAM l) {
-    CDialog* dlg = nullptr;
-    if (DialogWidget* dw = ui::detail::DialogWidgetOf(m_hWnd))
-        dlg = dw->Dialog();
-    switch (msg) {
-    case WM_SETICON:
-        return reinterpret_cast<LRESULT>(SetIcon(reinterpret_cast<HICON>(l), w == ICON_BIG));
-    case WM_COMMAND:
-        return dlg ? CDialogHost::Command(dlg, w, l) : 0;
-    case WM_SYSCOMMAND:
-        if (dlg)
-            CDialogHost::SysCommand(dlg, static_cast<UINT>(w), l);
-        return 0;
-    case WM_TIMER:
-        if (dlg)
-            CDialogHost::Timer(dlg, w);
-        return 0;
-    case WM_PAINT:
-        InvalidateRect(nullptr);
-        UpdateWindow();
-        return 0;
-    case WM_VSCROLL:
-        if (dlg)
-            CDialogHost::VScroll(dlg, LOWORD(w), HIWORD(w),
-                                 ui::detail::PermanentWnd(reinterpret_cast<HWND>(l)));
-        return 0;
-    default:
-        return 0;
-    }
 }

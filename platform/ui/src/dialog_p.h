@@ -45,6 +45,9 @@ IOleControlObject* ControlObject(HWND h);
 // The CWnd object attached to a handle, if any.
 CWnd* PermanentWnd(HWND h);
 
+// A dialog's window menu as it starts (and as a revert leaves it).
+void BuildSystemMenu(CMenu& menu);
+
 // Thrown by CDataExchange::Fail and caught by UpdateData: the save is refused.
 struct ExchangeFailed {};
 

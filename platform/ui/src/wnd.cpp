@@ -2,6 +2,7 @@
 // into hosted controls, menus, the list box and the application object.
 
 #include "dialog_p.h"
+#include "ui/gdi.h"
 #include "ui/prompt.h"
 
 #include "ole/create.h"
@@ -508,3 +509,122 @@ CWinApp* AfxGetApp() {
 void AfxEnableControlContainer() {}
 // Qt draws its widgets with the desktop's own look already.
 void Enable3dControls() {}
+
+// ---- painting, timers, system menu and messages of a dialog window ----
+
+using ui::detail::DialogWidget;
+
+void CWnd::InvalidateRect(const RECT* rc, bool) {
+    QWidget* w = ui::WidgetFromHwnd(m_hWnd);
+    if (!w)
+        return;
+    const QRect r = rc ? ToQRect(*rc).intersected(w->rect()) : w->rect();
+    if (r.isEmpty())
+        return;
+    if (DialogWidget* dw = dynamic_cast<DialogWidget*>(w))
+        CDialogHost::D(dw->Dialog()).pending += r;
+    w->update(r);
+}
+
+void CWnd::UpdateWindow() {
+    QWidget* w = ui::WidgetFromHwnd(m_hWnd);
+    if (!w)
+        return;
+    DialogWidget* dw = dynamic_cast<DialogWidget*>(w);
+    if (!dw) {
+        w->repaint();
+        return;
+    }
+    auto& d = CDialogHost::D(dw->Dialog());
+    if (d.pending.isEmpty())
+        return;
+    const QRegion region = d.pending;
+    const int before = d.paintCount;
+    if (dw->isVisible())
+        dw->repaint(region);
+    if (d.paintCount == before && !d.pending.isEmpty()) {
+        // Not on screen (hidden, or not exposed yet): the surface is still brought up to date,
+        // and the screen follows when the window shows.
+        d.painting = d.pending;
+        d.pending = QRegion();
+        CDialogHost::Paint(dw->Dialog());
+        ui::SuspendPainters(&d.surface);
+    }
+}
+
+// ---- timers, system menu, icons, messages ----
+
+UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs, void*) {
+    DialogWidget* w = ui::detail::DialogWidgetOf(m_hWnd);
+    if (!w)
+        return 0;
+    auto& d = CDialogHost::D(w->Dialog());
+    // Setting a running timer again restarts it with the new period.
+    if (auto it = d.timers.find(id); it != d.timers.end())
+        w->killTimer(it->second);
+    const int qtId = w->startTimer(std::max<UINT>(elapseMs, 1), Qt::PreciseTimer);
+    if (!qtId) {
+        d.timers.erase(id);
+        return 0;
+    }
+    d.timers[id] = qtId;
+    return id;
+}
+
+bool CWnd::KillTimer(UINT_PTR id) {
+    DialogWidget* w = ui::detail::DialogWidgetOf(m_hWnd);
+    if (!w)
+        return false;
+    auto& d = CDialogHost::D(w->Dialog());
+    auto it = d.timers.find(id);
+    if (it == d.timers.end())
+        return false;
+    w->killTimer(it->second);
+    d.timers.erase(it);
+    return true;
+}
+
+CMenu* CWnd::GetSystemMenu(bool revert) {
+    DialogWidget* w = ui::detail::DialogWidgetOf(m_hWnd);
+    if (!w)
+        return nullptr;
+    auto& d = CDialogHost::D(w->Dialog());
+    if (!d.sysMenu.IsCreated())
+        return nullptr;
+    if (revert) {
+        ui::detail::BuildSystemMenu(d.sysMenu);
+        return nullptr;
+    }
+    return &d.sysMenu;
+}
+
+LRESULT CWnd::SendMessage(UINT msg, WPARAM w, LPARAM l) {
+    CDialog* dlg = nullptr;
+    if (DialogWidget* dw = ui::detail::DialogWidgetOf(m_hWnd))
+        dlg = dw->Dialog();
+    switch (msg) {
+    case WM_SETICON:
+        return reinterpret_cast<LRESULT>(SetIcon(reinterpret_cast<HICON>(l), w == ICON_BIG));
+    case WM_COMMAND:
+        return dlg ? CDialogHost::Command(dlg, w, l) : 0;
+    case WM_SYSCOMMAND:
+        if (dlg)
+            CDialogHost::SysCommand(dlg, static_cast<UINT>(w), l);
+        return 0;
+    case WM_TIMER:
+        if (dlg)
+            CDialogHost::Timer(dlg, w);
+        return 0;
+    case WM_PAINT:
+        InvalidateRect(nullptr);
+        UpdateWindow();
+        return 0;
+    case WM_VSCROLL:
+        if (dlg)
+            CDialogHost::VScroll(dlg, LOWORD(w), HIWORD(w),
+                                 ui::detail::PermanentWnd(reinterpret_cast<HWND>(l)));
+        return 0;
+    default:
+        return 0;
+    }
+}

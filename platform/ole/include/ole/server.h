@@ -67,7 +67,7 @@ void AfxOleLockApp(HINSTANCE module = AfxGetInstanceHandle());
 void AfxOleUnlockApp(HINSTANCE module = AfxGetInstanceHandle());
 
 // Registration in the current registry. Control and property page classes are registered by
-// the control framework (ole/olecontrol.h), which reads their type names from the resources.
+// the control framework (olectl/olecontrol.h), which reads their type names from the resources.
 BOOL AfxOleUnregisterClass(REFCLSID clsid, const char* progId);
 // The type library `libid` from this module's table, under the library `instance`.
 BOOL AfxOleRegisterTypeLib(HINSTANCE instance, const GUID& libid, const char* fileName = nullptr,

@@ -58,6 +58,19 @@ void SetDlgCtrlID(HWND h, int id);
 // The client-area surface of a dialog: paints and the 3-D device draw into it, and it is shown
 // on screen when the paint ends.
 QImage* WindowSurface(HWND h);
+// The MK_ flags of a mouse message, as the dialogs and the controls both report them.
+inline UINT MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+    UINT f = 0;
+    if (buttons & Qt::LeftButton)
+        f |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        f |= MK_RBUTTON;
+    if (mods & Qt::ShiftModifier)
+        f |= MK_SHIFT;
+    if (mods & Qt::ControlModifier)
+        f |= MK_CONTROL;
+    return f;
+}
 } // namespace ui
 
 // Pointer capture across the thread's windows (as the controls and the list dialog use it).

@@ -1,4 +1,4 @@
-#include "scene/SourceMapping.h"
+#include "SourceMapping.h"
 
 #include <gtest/gtest.h>
 

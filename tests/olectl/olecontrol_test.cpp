@@ -1,4 +1,4 @@
-#include "ole/olecontrol.h"
+#include "olectl/olecontrol.h"
 
 #include "ui/resource.h"
 #include "ui/wnd.h"

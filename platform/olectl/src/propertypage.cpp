@@ -2,7 +2,7 @@
 // properties by name through their dispatch interfaces.
 
 #include "ole/create.h"
-#include "ole/olecontrol.h"
+#include "olectl/olecontrol.h"
 
 #include "ui/wnd.h"
 

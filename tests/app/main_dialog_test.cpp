@@ -8,7 +8,7 @@
 #include "testenv.h"
 #include "wavfixture.h"
 
-#include "../win/readonly.h"
+#include "readonly.h"
 #include "ui/prompt.h"
 #include "ui/wnd.h"
 #include "win/files.h"

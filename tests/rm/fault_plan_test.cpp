@@ -1,4 +1,4 @@
-#include "rmfixture.h"
+#include "rm_fixture.h"
 
 namespace rmtest {
 namespace {

@@ -1,7 +1,7 @@
 // The scene's objects as the dialog makes them (window creation, first paint, first load), every
 // failure message with the steps that still run, the paint, and the release at the end.
 
-#include "SceneFixture.h"
+#include "scene_fixture.h"
 #include "ui/gdi.h"
 #include "ui/resource.h"
 

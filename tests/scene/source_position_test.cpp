@@ -1,8 +1,8 @@
 // SetSourcePosition on the real dialog: the marker, the pads, the read-outs, the switches, the
 // stored position and the sound, and the pad and switch handlers that read the marker back.
 
-#include "SceneFixture.h"
-#include "scene/SourceMapping.h"
+#include "scene_fixture.h"
+#include "SourceMapping.h"
 #include "testenv.h"
 
 #include <gmock/gmock.h>

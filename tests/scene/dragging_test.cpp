@@ -1,7 +1,7 @@
 // Grabbing the marker with real mouse input on the dialog's window.
 
-#include "SceneFixture.h"
-#include "scene/SourceMapping.h"
+#include "scene_fixture.h"
+#include "SourceMapping.h"
 
 #include <gmock/gmock.h>
 

@@ -1,12 +1,12 @@
-#include "SceneFixture.h"
+#include "scene_fixture.h"
 
 #include "wavfixture.h"
 
 #include "app/ControlWrappers.h"
-#include "audio/AudioListener.h"
+#include "AudioListener.h"
 #include "audio/AudioSource.h"
 #include "ole/create.h"
-#include "scene/ProgramDir.h"
+#include "ProgramDir.h"
 #include "ui/wnd.h"
 
 #include <QApplication>

@@ -1,0 +1,55 @@
+#pragma once
+// What the sections of the control base share: the control's window, its private state and the
+// stock property defaults.
+
+#include "olectl/olecontrol.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace olectl::detail {
+constexpr DWORD STOCK_BACKCOLOR = 0x01, STOCK_CAPTION = 0x02, STOCK_FONT = 0x04, STOCK_FORECOLOR = 0x08,
+                STOCK_ENABLED = 0x40, STOCK_ALL = 0x4F;
+constexpr OLE_COLOR kDefaultBack = 0x80000000 | 15, kDefaultFore = 0x80000000 | 18;
+inline const FONTDESC& DefaultFont() {
+    static const FONTDESC f{"MS Sans Serif", 8.25, 400, 0, false, false, false};
+    return f;
+}
+} // namespace olectl::detail
+
+// The control's window: a child widget of the container that hands paint and input to the control.
+class COleControlWidget : public QWidget {
+public:
+    COleControlWidget(COleControl* ctl, QWidget* parent) : QWidget(parent), m_ctl(ctl) {
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_Hover);
+        setMouseTracking(true);
+    }
+    void Detach() { m_ctl = nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    COleControl* m_ctl;
+};
+
+struct COleControl::Impl {
+    // As a QWidget: a window that its parent is destroying has already stopped being our own.
+    QPointer<QWidget> widget;
+    IID dispatchIid = GUID_NULL;
+    IID eventsIid = GUID_NULL;
+    std::unique_ptr<CFont> stockFont;
+};
