@@ -8,6 +8,7 @@
 #include "wavfixture.h"
 #include "app/QuorvelDlg.h"
 #include "ui/prompt.h"
+#include "ui/testing.h"
 #include "ui/resource.h"
 
 #include <QApplication>

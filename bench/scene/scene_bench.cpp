@@ -8,6 +8,7 @@
 #include "rm/d3drm.h"
 #include "sound/testing.h"
 #include "ui/prompt.h"
+#include "ui/testing.h"
 
 #include <QApplication>
 #include <QLibrary>

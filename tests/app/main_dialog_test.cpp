@@ -10,6 +10,7 @@
 
 #include "readonly.h"
 #include "ui/prompt.h"
+#include "ui/testing.h"
 #include "ui/wnd.h"
 #include "win/files.h"
 

@@ -9,6 +9,7 @@
 #include "ole/create.h"
 #include "sound/testing.h"
 #include "ui/prompt.h"
+#include "ui/testing.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,8 @@ using sound::testing::FaultPlan;
 // Loopback output, a fault plan and scripted prompts for each test.
 class AudioTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ui::SetPromptService(&prompts);
-        sound::testing::InstallFaultPlan(&plan);
-    }
+    void SetUp() override { ui::SetPromptService(&prompts); }
     void TearDown() override {
-        sound::testing::InstallFaultPlan(nullptr);
         ui::SetPromptService(nullptr);
         EXPECT_EQ(sound::testing::LiveObjects(), 0);
         EXPECT_EQ(ole::ComInitCount(), 0);
@@ -56,7 +53,7 @@ TEST_F(AudioTest, DeviceOpensAndClosesOnBothRoutes) {
             EXPECT_EQ(ole::ComInitCount(), 0);
             EXPECT_EQ(dev.m_nKind, AUDIO_NONE);
             EXPECT_EQ(plan.Count("IDirectSound::Release"), 1);
-            plan.calls.clear();
+            plan.ClearCalls();
         }
     }
     EXPECT_TRUE(prompts.messages.empty());
@@ -82,7 +79,6 @@ TEST_F(AudioTest, DeviceFailuresAreReportedOnceAndReleaseEverything) {
         SCOPED_TRACE(std::string(c.op) + (c.com ? " through COM" : ""));
         FaultPlan local;
         local.Fail(c.op, c.code);
-        sound::testing::InstallFaultPlan(&local);
         CAudioDevice dev;
         EXPECT_EQ(dev.CreateDevice(nullptr, AUDIO_A3D, c.com), c.code);
         ExpectOneError(c.name);
@@ -92,7 +88,6 @@ TEST_F(AudioTest, DeviceFailuresAreReportedOnceAndReleaseEverything) {
         EXPECT_EQ(local.Count("IDirectSound::Release"), c.releases);
         EXPECT_EQ(ole::ComInitCount(), 0);
         EXPECT_EQ(sound::testing::LiveObjects(), 0);
-        sound::testing::InstallFaultPlan(&plan);
     }
 }
 
@@ -110,20 +105,20 @@ TEST_F(AudioTest, ListenerAppliesItsFactorsAndReleasesOnlyWhatItHolds) {
     idle.m_fRolloffFactor = 0.5f;
     EXPECT_EQ(idle.ReleaseListener(), DS_OK);
     EXPECT_EQ(idle.m_fRolloffFactor, 1.0f);
-    EXPECT_TRUE(plan.calls.empty());
+    EXPECT_TRUE(plan.Calls().empty());
     EXPECT_TRUE(prompts.messages.empty());
 
     CAudioDevice dev;
     ASSERT_EQ(dev.CreateDevice(nullptr, AUDIO_A3D, FALSE), DS_OK);
     CAudioListener listener;
-    plan.calls.clear();
+    plan.ClearCalls();
     ASSERT_EQ(listener.CreateListener(dev.m_pDirectSound), DS_OK);
     EXPECT_EQ(plan.Ops(), (std::vector<std::string>{"IDirectSound::CreateSoundBuffer",
                                                     "IDirectSoundBuffer::QueryInterface",
                                                     "IDirectSound3DListener::SetDopplerFactor",
                                                     "IDirectSound3DListener::SetDistanceFactor",
                                                     "IDirectSound3DListener::SetRolloffFactor"}));
-    EXPECT_EQ(plan.calls[0].args[0], double(DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D));
+    EXPECT_EQ(plan.Calls()[0].args[0], double(DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D));
     EXPECT_EQ(listener.ReleaseListener(), DS_OK);
     EXPECT_EQ(listener.m_pListener3D, nullptr);
     EXPECT_EQ(listener.m_pPrimaryBuffer, nullptr);
@@ -145,7 +140,6 @@ TEST_F(AudioTest, ListenerFailuresLeaveTheDeviceToItsOwner) {
         ASSERT_EQ(dev.CreateDevice(nullptr, AUDIO_A3D, FALSE), DS_OK);
         FaultPlan local;
         local.Fail(op, code);
-        sound::testing::InstallFaultPlan(&local);
         CAudioListener listener;
         EXPECT_EQ(listener.CreateListener(dev.m_pDirectSound), code);
         ExpectOneError(GetErrorName(code));
@@ -158,7 +152,6 @@ TEST_F(AudioTest, ListenerFailuresLeaveTheDeviceToItsOwner) {
         EXPECT_EQ(dev.ReleaseDevice(), DS_OK);
         EXPECT_EQ(local.Count("IDirectSound::Release"), 1);
         EXPECT_EQ(sound::testing::LiveObjects(), 0);
-        sound::testing::InstallFaultPlan(&plan);
     }
 }
 
@@ -168,7 +161,7 @@ protected:
         AudioTest::SetUp();
         ASSERT_EQ(dev.CreateDevice(nullptr, AUDIO_A3D, FALSE), DS_OK);
         wav = wavfixture::Write("tone.wav", wavfixture::ToneFile(4800, 1));
-        plan.calls.clear();
+        plan.ClearCalls();
     }
     void TearDown() override {
         dev.ReleaseDevice();
@@ -186,8 +179,8 @@ TEST_F(SourceTest, LoadsWholeFileAndPlaysOnce) {
               (std::vector<std::string>{"IDirectSound::CreateSoundBuffer", "IDirectSoundBuffer::Lock",
                                         "IDirectSoundBuffer::Unlock", "IDirectSoundBuffer::QueryInterface",
                                         "IDirectSoundBuffer::Play"}));
-    EXPECT_EQ(plan.calls[0].args, (std::vector<double>{0xF2, 9600}));
-    EXPECT_EQ(plan.calls.back().args, std::vector<double>{DSBPLAY_LOOPING});
+    EXPECT_EQ(plan.Calls()[0].args, (std::vector<double>{0xF2, 9600}));
+    EXPECT_EQ(plan.Calls().back().args, std::vector<double>{DSBPLAY_LOOPING});
     EXPECT_EQ(src.m_nState, SOURCE_PLAYING);
     EXPECT_EQ(src.m_nBufferKind, BUFFER_3D);
     // Playing again changes nothing.
@@ -201,15 +194,15 @@ TEST_F(SourceTest, LoadsWholeFileAndPlaysOnce) {
 
     // Software and hardware placement add their flags; no play leaves it loaded.
     CAudioSource soft;
-    plan.calls.clear();
+    plan.ClearCalls();
     ASSERT_EQ(soft.CreateSource(dev.m_pDirectSound, wav.c_str(), LOC_SOFTWARE, FALSE, FALSE, TRUE), DS_OK);
-    EXPECT_EQ(plan.calls[0].args[0], 0xFA);
+    EXPECT_EQ(plan.Calls()[0].args[0], 0xFA);
     EXPECT_EQ(soft.m_nState, SOURCE_LOADED);
     soft.ReleaseSource();
     CAudioSource hard;
-    plan.calls.clear();
+    plan.ClearCalls();
     ASSERT_EQ(hard.CreateSource(dev.m_pDirectSound, wav.c_str(), LOC_HARDWARE, FALSE, FALSE, TRUE), DS_OK);
-    EXPECT_EQ(plan.calls[0].args[0], 0xF6);
+    EXPECT_EQ(plan.Calls()[0].args[0], 0xF6);
     hard.ReleaseSource();
     EXPECT_TRUE(prompts.messages.empty());
 }
@@ -232,7 +225,6 @@ TEST_F(SourceTest, LayerFailuresReturnTheirCodeSilentlyAndReleaseTheBuffer) {
         SCOPED_TRACE(c.op);
         FaultPlan local;
         local.Fail(c.op, c.code, 0, 1);
-        sound::testing::InstallFaultPlan(&local);
         CAudioSource src;
         EXPECT_EQ(src.CreateSource(dev.m_pDirectSound, wav.c_str(), LOC_DEFAULT, TRUE, TRUE, TRUE), c.code);
         EXPECT_TRUE(prompts.messages.empty());
@@ -246,7 +238,6 @@ TEST_F(SourceTest, LayerFailuresReturnTheirCodeSilentlyAndReleaseTheBuffer) {
         }
         src.ReleaseSource();
         EXPECT_EQ(sound::testing::LiveObjects(), 1); // the device only
-        sound::testing::InstallFaultPlan(&plan);
     }
 }
 
@@ -261,7 +252,7 @@ TEST_F(SourceTest, UnreadableFileHasItsOwnMessage) {
     EXPECT_EQ(prompts.messages[0].caption, "A3D Tutorial");
     EXPECT_EQ(prompts.messages[0].type, MB_ICONERROR | MB_OK);
     EXPECT_EQ(prompts.messages[0].owner, nullptr);
-    EXPECT_TRUE(plan.calls.empty());
+    EXPECT_TRUE(plan.Calls().empty());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "ole/create.h"
 #include "sound/testing.h"
 #include "ui/prompt.h"
+#include "ui/testing.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,6 @@ class DialogAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ui::SetPromptService(&prompts);
-        sound::testing::InstallFaultPlan(&plan);
         dlg.m_menuSize.CreatePopupMenu();
         dlg.m_menuSize.AppendMenu(MF_STRING, ID_SIZE_LARGE, "LARGE");
         dlg.m_menuSize.AppendMenu(MF_STRING, ID_SIZE_MIDDLE, "MIDDLE");
@@ -41,7 +41,6 @@ protected:
         delete dlg.m_pSource;
         delete dlg.m_pListener;
         delete dlg.m_pAudio;
-        sound::testing::InstallFaultPlan(nullptr);
         ui::SetPromptService(nullptr);
         EXPECT_EQ(sound::testing::LiveObjects(), 0);
     }
@@ -73,8 +72,8 @@ TEST_F(DialogAudioTest, StartUpPlacesTheListenerAndALoadedSoundPlays) {
     ASSERT_NE(dlg.m_pSource, nullptr);
     EXPECT_EQ(dlg.m_pSource->m_pBuffer3D, nullptr);
     EXPECT_EQ(plan.Count("IDirectSound3DListener::SetPosition"), 1);
-    EXPECT_EQ(plan.calls[plan.calls.size() - 5].args, (std::vector<double>{0, 0, -5, 0}));
-    EXPECT_EQ(plan.calls.back().op, "IDirectSound3DListener::SetDopplerFactor");
+    EXPECT_EQ(plan.Calls()[plan.Calls().size() - 5].args, (std::vector<double>{0, 0, -5, 0}));
+    EXPECT_EQ(plan.Calls().back().op, "IDirectSound3DListener::SetDopplerFactor");
     // The stored factors record only what CreateListener applied.
     EXPECT_EQ(dlg.m_pListener->m_fRolloffFactor, 1.0f);
     dlg.LoadSound(tone.c_str());
@@ -90,7 +89,6 @@ TEST_F(DialogAudioTest, StartUpFailuresEndWindowCreationWithEverythingReleased) 
         SCOPED_TRACE(op);
         FaultPlan local;
         local.Fail(op, DSERR_OUTOFMEMORY);
-        sound::testing::InstallFaultPlan(&local);
         CQuorvelDlg d;
         EXPECT_EQ(d.CreateAudio(), -1);
         EXPECT_EQ(d.m_pAudio, nullptr);
@@ -102,7 +100,6 @@ TEST_F(DialogAudioTest, StartUpFailuresEndWindowCreationWithEverythingReleased) 
         prompts.messages.clear();
         EXPECT_EQ(sound::testing::LiveObjects(), 0);
     }
-    sound::testing::InstallFaultPlan(&plan);
 }
 
 TEST_F(DialogAudioTest, FailedLoadIsReportedTearsDownAndTheNextSoundComesBack) {
@@ -125,7 +122,7 @@ TEST_F(DialogAudioTest, FailedLoadIsReportedTearsDownAndTheNextSoundComesBack) {
     EXPECT_EQ(dlg.m_pAudio, nullptr);
 
     prompts.messages.clear();
-    plan.calls.clear();
+    plan.ClearCalls();
     dlg.LoadSound(tone.c_str());
     ASSERT_NE(dlg.m_pAudio, nullptr);
     ASSERT_NE(dlg.m_pListener, nullptr);
@@ -167,14 +164,14 @@ TEST_F(DialogAudioTest, SizePresetsCheckTheirItemAndSetTheRange) {
     EXPECT_EQ(plan.Count("IDirectSound3DBuffer::SetMaxDistance"), before);
 
     // Opening the menu sets the SMALL range first; closing it without a choice keeps that.
-    plan.calls.clear();
+    plan.ClearCalls();
     dlg.OnClickSize();
     ASSERT_EQ(prompts.menus.size(), 1u);
     EXPECT_EQ(prompts.menus[0].flags, TPM_CENTERALIGN);
     EXPECT_EQ(prompts.menus[0].menu, &dlg.m_menuSize);
     EXPECT_EQ(plan.Ops(), (std::vector<std::string>{"IDirectSound3DBuffer::SetMinDistance",
                                                     "IDirectSound3DBuffer::SetMaxDistance"}));
-    EXPECT_EQ(plan.calls[1].args[0], 30.0);
+    EXPECT_EQ(plan.Calls()[1].args[0], 30.0);
     EXPECT_NEAR(Level(), level[ID_SIZE_SMALL], 0.01 * level[ID_SIZE_SMALL]);
 }
 

@@ -11,6 +11,7 @@
 #include "sound/testing.h"
 #include "testenv.h"
 #include "ui/prompt.h"
+#include "ui/testing.h"
 #include "win/files.h"
 #include "win/profile.h"
 

@@ -8,6 +8,7 @@
 #include "rm/d3drm.h"
 #include "testenv.h"
 #include "ui/prompt.h"
+#include "ui/testing.h"
 #include "win/files.h"
 #include "win/profile.h"
 

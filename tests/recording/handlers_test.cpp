@@ -5,6 +5,7 @@
 #include "recording/WorkFile.h"
 #include "testenv.h"
 #include "ui/prompt.h"
+#include "ui/testing.h"
 #include "ui/resource.h"
 #include "win/files.h"
 #include "win/profile.h"

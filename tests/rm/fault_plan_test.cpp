@@ -1,5 +1,7 @@
 #include "rm_fixture.h"
 
+#include "fault_plan_suite.h"
+
 namespace rmtest {
 namespace {
 
@@ -7,7 +9,7 @@ using rm::testing::FaultPlan;
 
 TEST(FaultPlan, FailsTheNamedCallOnlyAtItsTurn) {
     FaultPlan plan;
-    plan.Fail("CreateFrame", D3DRMERR_BADALLOC, 2);
+    plan.Fail("CreateFrame", D3DRMERR_BADALLOC, 1, 1);
     ComPtr<IDirect3DRM> rm;
     ASSERT_EQ(Direct3DRMCreate(rm.put()), D3DRM_OK);
     ComPtr<IDirect3DRMFrame> a, b, c;
@@ -15,9 +17,8 @@ TEST(FaultPlan, FailsTheNamedCallOnlyAtItsTurn) {
     EXPECT_EQ(rm->CreateFrame(a.get(), b.put()), D3DRMERR_BADALLOC);
     EXPECT_FALSE(b) << "a failed call hands out nothing";
     EXPECT_EQ(rm->CreateFrame(a.get(), c.put()), D3DRM_OK);
-    EXPECT_EQ(plan.Calls(),
-              (std::vector<std::string>{"Direct3DRMCreate", "IDirect3DRM::CreateFrame",
-                                        "IDirect3DRM::CreateFrame", "IDirect3DRM::CreateFrame"}));
+    EXPECT_EQ(plan.Ops(), (std::vector<std::string>{"Direct3DRMCreate", "IDirect3DRM::CreateFrame",
+                                                    "IDirect3DRM::CreateFrame", "IDirect3DRM::CreateFrame"}));
 }
 
 TEST(FaultPlan, BareNamesMatchEveryInterfaceAndQualifiedNamesOne) {
@@ -139,6 +140,27 @@ TEST(Layer, BadArgumentsAreRefused) {
     ASSERT_EQ(mesh->QueryInterface(IID_IDirect3DRMVisual, visual.put_void()), S_OK);
     EXPECT_EQ(visual.get(), static_cast<IDirect3DRMVisual*>(mesh.get()));
 }
+
+// The layer's fault plan has the shape every layer's plan has.
+class RetainedModeLayer : public FaultPlanLayer {
+public:
+    RetainedModeLayer() {
+        call = "Direct3DRMCreate";
+        release = "IDirect3DRM::Release";
+    }
+    std::unique_ptr<ole::testing::FaultPlan> NewPlan() override { return std::make_unique<FaultPlan>(); }
+    HRESULT Make() override {
+        IDirect3DRM* rm = nullptr;
+        const HRESULT hr = Direct3DRMCreate(&rm);
+        if (rm)
+            rm->Release();
+        return hr;
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Layer, FaultPlanShape,
+                         ::testing::Values(FaultPlanLayerCase{
+                             "RetainedMode", [] { return std::make_unique<RetainedModeLayer>(); }}),
+                         FaultPlanLayerName);
 
 } // namespace
 } // namespace rmtest

@@ -8,6 +8,7 @@
 #include "rm/testing.h"
 #include "sound/testing.h"
 #include "ui/prompt.h"
+#include "ui/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -50,7 +50,7 @@ TEST_F(SceneDialog, WindowCreationStopsAtTheFirstFailedSceneStep) {
         SCOPED_TRACE(c.message);
         TearDown();
         SetUp();
-        m_rm->Fail(c.pattern, E_FAIL, c.nth);
+        m_rm->Fail(c.pattern, E_FAIL, c.nth - 1, 1);
         EXPECT_FALSE(CreateDialog());
         EXPECT_THAT(Messages(), ElementsAre(c.message));
         EXPECT_EQ(m_rm->Count(c.notCalled), 0);
@@ -147,7 +147,7 @@ TEST_F(SceneDialog, SceneSetupFailureEndsTheSetupAndGivesBackItsObjects) {
         SCOPED_TRACE(c.message);
         TearDown();
         SetUp();
-        m_rm->Fail(c.pattern, E_FAIL, c.nth);
+        m_rm->Fail(c.pattern, E_FAIL, c.nth - 1, 1);
         ASSERT_TRUE(CreateDialog());
         Paint();
         EXPECT_THAT(Messages(), ElementsAre(c.message, kSetupFailed));
@@ -262,7 +262,7 @@ TEST_F(SceneDialog, MarkerStepsThatFailAreReportedAndTheRestStillRun) {
         Paint();
         m_rm->ClearCalls();
         ControlLog().clear();
-        m_rm->Fail(c.pattern, E_FAIL, 1);
+        m_rm->Fail(c.pattern, E_FAIL, 0, 1);
         m_dlg->CreateMarker();
         EXPECT_THAT(Messages(), ElementsAre(c.message));
         for (const char* s : c.skipped)
@@ -293,7 +293,7 @@ TEST_F(SceneDialog, DestroyReleasesEverythingInOrder) {
     m_rm->ClearCalls();
     m_dlg->DestroyWindow();
     std::vector<std::string> releases;
-    for (const std::string& c : m_rm->Calls())
+    for (const std::string& c : m_rm->Ops())
         if (c.ends_with("::Release"))
             releases.push_back(c);
     EXPECT_THAT(releases, ElementsAre("IDirect3DRMFrame::Release", "IDirect3DRMFrame::Release",

@@ -144,7 +144,6 @@ TEST_F(SceneDialog, WithoutAMarkerEventsAreIgnoredAndSetSourcePositionSkipsTheMa
 
 TEST_F(SceneDialog, TheSoundMovesInWholeUnits) {
     sound::testing::FaultPlan sound;
-    sound::testing::InstallFaultPlan(&sound);
     ASSERT_TRUE(CreateDialog());
     m_dlg->CreateMarker();
     m_dlg->SetSourcePosition(-12.7f, 12.7f, -0.5f);
@@ -154,14 +153,13 @@ TEST_F(SceneDialog, TheSoundMovesInWholeUnits) {
     testenv::WriteFile(wav, MonoWave());
     m_dlg->LoadSound(wav.c_str());
     ASSERT_NE(m_dlg->m_pSource, nullptr);
-    sound.calls.clear();
+    sound.ClearCalls();
     m_dlg->SetSourcePosition(-12.7f, 12.7f, -0.5f);
     std::vector<std::vector<double>> positions;
-    for (const sound::testing::Call& c : sound.calls)
+    for (const sound::testing::Call& c : sound.Calls())
         if (c.op == "IDirectSound3DBuffer::SetPosition")
             positions.push_back(c.args);
     EXPECT_THAT(positions, ElementsAre(ElementsAre(-12.0, -12.0, 0.0, 0.0)));
-    sound::testing::InstallFaultPlan(nullptr);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "sound/dsound.h"
 #include "sound/testing.h"
 
+#include "fault_plan_suite.h"
+
 #include "ole/create.h"
 
 #include <gtest/gtest.h>
@@ -298,7 +300,6 @@ TEST(SoundDevice, FaultPlanFailsChosenCallsAndRecordsEveryCall) {
     sound::testing::FaultPlan plan;
     plan.Fail("IDirectSound::SetCooperativeLevel", 5, /*after=*/1, /*times=*/1);
     plan.Fail("IDirectSound::Release", DSERR_GENERIC, 0, 1);
-    sound::testing::InstallFaultPlan(&plan);
     IDirectSound* ds = nullptr;
     ASSERT_EQ(A3dCreate(nullptr, &ds, nullptr), DS_OK);
     EXPECT_EQ(ds->SetCooperativeLevel(nullptr, DSSCL_NORMAL), DS_OK);
@@ -308,12 +309,11 @@ TEST(SoundDevice, FaultPlanFailsChosenCallsAndRecordsEveryCall) {
     EXPECT_EQ(static_cast<HRESULT>(ds->Release()), DSERR_GENERIC);
     EXPECT_EQ(sound::testing::LiveObjects(), 1);
     EXPECT_EQ(ds->Release(), 0u);
-    sound::testing::InstallFaultPlan(nullptr);
     EXPECT_EQ(plan.Ops(), (std::vector<std::string>{"A3dCreate", "IDirectSound::SetCooperativeLevel",
                                                     "IDirectSound::SetCooperativeLevel",
                                                     "IDirectSound::SetCooperativeLevel",
                                                     "IDirectSound::Release", "IDirectSound::Release"}));
-    EXPECT_EQ(plan.calls[1].args, std::vector<double>{1.0});
+    EXPECT_EQ(plan.Calls()[1].args, std::vector<double>{1.0});
     EXPECT_EQ(sound::testing::LiveObjects(), 0);
 }
 
@@ -336,5 +336,31 @@ TEST(SoundDevice, BuffersOutliveTheirDevice) {
     EXPECT_FALSE(loop.HasDevice());
     EXPECT_EQ(sound::testing::LiveObjects(), 0);
 }
+
+// The layer's fault plan has the shape every layer's plan has.
+class SoundLayer : public FaultPlanLayer {
+public:
+    SoundLayer() {
+        call = "A3dCreate";
+        release = "IDirectSound::Release";
+    }
+    std::unique_ptr<ole::testing::FaultPlan> NewPlan() override {
+        return std::make_unique<sound::testing::FaultPlan>();
+    }
+    HRESULT Make() override {
+        IDirectSound* ds = nullptr;
+        const HRESULT hr = A3dCreate(nullptr, &ds, nullptr);
+        if (ds)
+            ds->Release();
+        return hr;
+    }
+
+private:
+    Loopback m_loop;
+};
+INSTANTIATE_TEST_SUITE_P(Layer, FaultPlanShape,
+                         ::testing::Values(FaultPlanLayerCase{"Sound",
+                                                              [] { return std::make_unique<SoundLayer>(); }}),
+                         FaultPlanLayerName);
 
 } // namespace

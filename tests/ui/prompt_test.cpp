@@ -1,6 +1,7 @@
 // The real prompt service, driven as a user would: each box is found while it is open.
 
 #include "ui/prompt.h"
+#include "ui/testing.h"
 #include "ui/wnd.h"
 
 #include "testenv.h"
@@ -16,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -133,3 +137,120 @@ TEST(RealPrompts, PopupMenuReturnsTheChosenCommandAndShowsChecks) {
             EXPECT_EQ(at.x(), 400);
     }
 }
+
+// One suite for every prompt service: the real one answered as a user would, and the scripted
+// double answered from its queues, must give their callers the same answers.
+namespace {
+
+class PromptDriver {
+public:
+    virtual ~PromptDriver() = default;
+    virtual void AnswerMessage(int answer) = 0;
+    virtual void AnswerFile(const std::string& path) = 0; // "" cancels
+    virtual void ChooseCommand(UINT id) = 0;              // 0 chooses nothing
+};
+
+class RealService : public PromptDriver {
+public:
+    RealService() { ui::SetPromptService(nullptr); }
+    void AnswerMessage(int answer) override {
+        WhenOpen([answer](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_TRUE(box);
+            box->button(answer == IDYES  ? QMessageBox::Yes
+                        : answer == IDNO ? QMessageBox::No
+                                         : QMessageBox::Ok)
+                ->click();
+        });
+    }
+    void AnswerFile(const std::string& path) override {
+        WhenOpen([path](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_TRUE(dialog);
+            if (path.empty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(QString::fromStdString(path));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    }
+    void ChooseCommand(UINT id) override {
+        WhenOpen([id](QWidget* w) {
+            auto* popup = qobject_cast<QMenu*>(w);
+            ASSERT_TRUE(popup);
+            for (QAction* a : popup->actions())
+                if (id && a->data().toULongLong() == id) {
+                    QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier,
+                                      popup->actionGeometry(a).center());
+                    return;
+                }
+            popup->close();
+        });
+    }
+};
+
+class ScriptedService : public PromptDriver {
+public:
+    ScriptedService() { ui::SetPromptService(&m_prompts); }
+    ~ScriptedService() override { ui::SetPromptService(nullptr); }
+    void AnswerMessage(int answer) override { m_prompts.messageAnswers.push_back(answer); }
+    void AnswerFile(const std::string& path) override { m_prompts.fileAnswers.push_back(path); }
+    void ChooseCommand(UINT id) override { m_prompts.menuAnswers.push_back(id); }
+
+private:
+    ui::ScriptedPrompts m_prompts;
+};
+
+struct ServiceCase {
+    const char* name;
+    std::function<std::unique_ptr<PromptDriver>()> make;
+};
+
+class PromptService : public ::testing::TestWithParam<ServiceCase> {
+protected:
+    void SetUp() override { service = GetParam().make(); }
+    void TearDown() override { service.reset(); }
+    std::unique_ptr<PromptDriver> service;
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Services, PromptService,
+    ::testing::Values(ServiceCase{"Real", [] { return std::make_unique<RealService>(); }},
+                      ServiceCase{"Scripted", [] { return std::make_unique<ScriptedService>(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(PromptService, MessageBoxesGiveTheButtonChosen) {
+    const std::pair<UINT, int> cases[] = {
+        {MB_OK, IDOK}, {MB_YESNO | MB_ICONQUESTION, IDYES}, {MB_YESNO, IDNO}};
+    for (const auto& [type, answer] : cases) {
+        service->AnswerMessage(answer);
+        EXPECT_EQ(ui::Prompts().MessageBox({"Replace the file?", "quorvel", type, nullptr}), answer);
+    }
+}
+
+TEST_P(PromptService, FileDialogsGiveTheFileChosenOrNothing) {
+    const std::string wav = testenv::Root() + "/suite/a.wav";
+    testenv::WriteFile(wav, "RIFF");
+    const ui::FileDialogRequest request{true,   "Wave files (*.wav) |*.wav|", OFN_HIDEREADONLY, "", "",
+                                        nullptr};
+    std::string path;
+    service->AnswerFile(wav);
+    EXPECT_TRUE(ui::Prompts().FileDialog(request, path));
+    EXPECT_EQ(path, wav);
+    service->AnswerFile("");
+    EXPECT_FALSE(ui::Prompts().FileDialog(request, path));
+}
+
+TEST_P(PromptService, MenusGiveTheCommandChosenOrNone) {
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, 102, "LARGE");
+    menu.AppendMenu(MF_STRING | MF_CHECKED, 104, "SMALL");
+    for (UINT id : {104u, 102u, 0u}) {
+        service->ChooseCommand(id);
+        EXPECT_EQ(ui::Prompts().TrackMenu({&menu, TPM_LEFTALIGN, QPoint(400, 300), nullptr}), id);
+    }
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "fake_control.h"
 #include "ui/gdi.h"
 #include "ui/prompt.h"
+#include "ui/testing.h"
 #include "ui/resource.h"
 #include "ui/wnd.h"
 

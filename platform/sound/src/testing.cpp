@@ -14,7 +14,7 @@ namespace {
 int g_loopbackRate = 0;
 ALCdevice* g_loopbackDevice = nullptr;
 bool g_noDevice = false;
-testing::FaultPlan* g_plan = nullptr;
+ole::testing::FaultPlan* g_plan = nullptr;
 int g_liveObjects = 0;
 } // namespace
 
@@ -67,45 +67,8 @@ void SimulateNoOutputDevice(bool none) {
     g_noDevice = none;
 }
 
-void FaultPlan::Fail(const std::string& op, HRESULT code, int after, int times) {
-    m_rules.push_back({op, code, after, times});
-}
+FaultPlan::FaultPlan() : ole::testing::FaultPlan(g_plan) {}
 
-int FaultPlan::Count(const std::string& op) const {
-    return static_cast<int>(
-        std::count_if(calls.begin(), calls.end(), [&](const Call& c) { return c.op == op; }));
-}
-
-std::vector<std::string> FaultPlan::Ops() const {
-    std::vector<std::string> ops;
-    for (const Call& c : calls)
-        ops.push_back(c.op);
-    return ops;
-}
-
-bool FaultPlan::Check(const std::string& op, std::vector<double> args, HRESULT& code) {
-    calls.push_back({op, std::move(args)});
-    for (Rule& r : m_rules) {
-        if (r.op != op || r.times == 0)
-            continue;
-        if (r.after > 0) {
-            --r.after;
-            continue;
-        }
-        if (r.times > 0)
-            --r.times;
-        code = r.code;
-        return true;
-    }
-    return false;
-}
-
-void InstallFaultPlan(FaultPlan* plan) {
-    g_plan = plan;
-}
-FaultPlan* CurrentFaultPlan() {
-    return g_plan;
-}
 int LiveObjects() {
     return g_liveObjects;
 }

@@ -4,6 +4,7 @@
 // and records every call and release.
 
 #include "ole/com.h"
+#include "ole/faultplan.h"
 
 #include <string>
 #include <vector>
@@ -31,39 +32,13 @@ private:
 // While set, opening a device fails as if there were no output device at all.
 void SimulateNoOutputDevice(bool none);
 
-struct Call {
-    std::string op;           // "IDirectSound::SetCooperativeLevel", "A3dCreate", ...
-    std::vector<double> args; // the numeric arguments as passed (pointers left out)
-};
-
-class FaultPlan {
+// The layer's fault plan (ole/faultplan.h): installed while alive. Sound calls record their
+// numeric arguments.
+using ole::testing::Call;
+class FaultPlan : public ole::testing::FaultPlan {
 public:
-    // `op` returns `code` instead of doing its work, after `after` calls of it have succeeded;
-    // `times` < 0 keeps failing.
-    void Fail(const std::string& op, HRESULT code, int after = 0, int times = -1);
-
-    std::vector<Call> calls;
-    // How many calls of `op` were made.
-    int Count(const std::string& op) const;
-    // The operation names in call order.
-    std::vector<std::string> Ops() const;
-
-    // Used by the layer: records the call and tells whether (and with what) to fail it.
-    bool Check(const std::string& op, std::vector<double> args, HRESULT& code);
-
-private:
-    struct Rule {
-        std::string op;
-        HRESULT code;
-        int after;
-        int times;
-    };
-    std::vector<Rule> m_rules;
+    FaultPlan();
 };
-
-// Installs a plan (not owned); nullptr removes it.
-void InstallFaultPlan(FaultPlan* plan);
-FaultPlan* CurrentFaultPlan();
 
 // Layer objects (devices, buffers, listeners, 3D buffers) alive now: 0 once all are released.
 int LiveObjects();
