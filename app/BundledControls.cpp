@@ -35,8 +35,10 @@ std::string Locate(const std::string& programDir, const char* file) {
 
 void RegisterBundledControls(const std::string& programDir) {
     const Bundled bundled[] = {
-        {"libpanelctl.so", {CLSID_VornButton, CLSID_Padrix, CLSID_Vorntext, CLSID_ZarnSWButton}},
-        {"libzarnbutton.so", {CLSID_ZarnButton}},
+        {"libpanelctl.so",
+         {panelctl::CLSID_VornButton, panelctl::CLSID_Padrix, panelctl::CLSID_Vorntext,
+          panelctl::CLSID_ZarnSWButton}},
+        {"libzarnbutton.so", {CLSID_ZarnButtonCtrl}},
     };
     for (const Bundled& b : bundled) {
         bool missing = false;

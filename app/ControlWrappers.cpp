@@ -20,11 +20,3 @@ void CVorntext::SetNumber(short n) {
 void CZarnSWButton::SetValue(long value) {
     SetProperty(1, VARIANT::I4(static_cast<int32_t>(value)));
 }
-
-void CZarnButton::SetEnabled(bool enabled) {
-    SetProperty(DISPID_ENABLED, VARIANT::Bool(enabled));
-}
-
-void CZarnButton::SetLong(long value) {
-    SetProperty(5, VARIANT::I4(static_cast<int32_t>(value)));
-}

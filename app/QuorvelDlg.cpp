@@ -90,19 +90,19 @@ bool CQuorvelDlg::OnInitDialog() {
 
 void CQuorvelDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, 1014, m_ctlExit);
-    DDX_Control(pDX, 1008, m_ctlPad1008);
-    DDX_Control(pDX, 1015, m_ctlHelp);
-    DDX_Control(pDX, 1009, m_ctlPad1009);
-    DDX_Control(pDX, 1010, m_ctlWave);
-    DDX_Control(pDX, 1007, m_ctlPad1007);
-    DDX_Control(pDX, 1011, m_ctlText1011);
-    DDX_Control(pDX, 1012, m_ctlText1012);
-    DDX_Control(pDX, 1013, m_ctlText1013);
-    DDX_Control(pDX, 1022, m_ctlSwitch1022);
-    DDX_Control(pDX, 1023, m_ctlSwitch1023);
-    DDX_Control(pDX, 1024, m_ctlSwitch1024);
-    DDX_Control(pDX, 1021, m_ctlRecord);
+    DDX_Control(pDX, IDC_EXIT, m_ctlExit);
+    DDX_Control(pDX, IDC_PAD_FRONT, m_ctlPad1008);
+    DDX_Control(pDX, IDC_HELP, m_ctlHelp);
+    DDX_Control(pDX, IDC_PAD_LEFT, m_ctlPad1009);
+    DDX_Control(pDX, IDC_WAVE, m_ctlWave);
+    DDX_Control(pDX, IDC_PAD_TOP, m_ctlPad1007);
+    DDX_Control(pDX, IDC_TEXT_X, m_ctlText1011);
+    DDX_Control(pDX, IDC_TEXT_Y, m_ctlText1012);
+    DDX_Control(pDX, IDC_TEXT_Z, m_ctlText1013);
+    DDX_Control(pDX, IDC_SWITCH_X, m_ctlSwitch1022);
+    DDX_Control(pDX, IDC_SWITCH_Y, m_ctlSwitch1023);
+    DDX_Control(pDX, IDC_SWITCH_Z, m_ctlSwitch1024);
+    DDX_Control(pDX, IDC_RECORD, m_ctlRecord);
 }
 
 void CQuorvelDlg::OnSysCommand(UINT id, LPARAM lParam) {
@@ -132,21 +132,21 @@ void CQuorvelDlg::OnClickHelp() {
 
 std::span<const EventSinkRow> CQuorvelDlg::GetEventSinkMap() const {
     static const EventSinkRow rows[] = {
-        ON_EVENT(CQuorvelDlg, 1010, DISPID_CLICK, OnClickWave),
-        ON_EVENT(CQuorvelDlg, 1008, 1, OnPad1008Event),
-        ON_EVENT(CQuorvelDlg, 1007, 1, OnPad1007Event),
-        ON_EVENT(CQuorvelDlg, 1009, 1, OnPad1009Event),
-        ON_EVENT(CQuorvelDlg, 1014, DISPID_CLICK, OnClickExit),
-        ON_EVENT(CQuorvelDlg, 1015, DISPID_CLICK, OnClickHelp),
-        ON_EVENT(CQuorvelDlg, 1020, DISPID_CLICK, OnClickLoadA3d),
-        ON_EVENT(CQuorvelDlg, 1019, DISPID_CLICK, OnClickPlay),
-        ON_EVENT(CQuorvelDlg, 1017, DISPID_CLICK, OnClickSaveA3d),
-        ON_EVENT(CQuorvelDlg, 1021, 1, OnRecordEvent),
-        ON_EVENT(CQuorvelDlg, 1018, DISPID_CLICK, OnClickSize),
-        ON_EVENT(CQuorvelDlg, 1022, 1, OnSwitch1022Event),
-        ON_EVENT(CQuorvelDlg, 1023, 1, OnSwitch1023Event),
-        ON_EVENT(CQuorvelDlg, 1024, 1, OnSwitch1024Event),
-        ON_EVENT(CQuorvelDlg, 1025, DISPID_CLICK, OnClickEventList),
+        ON_EVENT(CQuorvelDlg, IDC_WAVE, DISPID_CLICK, OnClickWave),
+        ON_EVENT(CQuorvelDlg, IDC_PAD_FRONT, 1, OnPad1008Event),
+        ON_EVENT(CQuorvelDlg, IDC_PAD_TOP, 1, OnPad1007Event),
+        ON_EVENT(CQuorvelDlg, IDC_PAD_LEFT, 1, OnPad1009Event),
+        ON_EVENT(CQuorvelDlg, IDC_EXIT, DISPID_CLICK, OnClickExit),
+        ON_EVENT(CQuorvelDlg, IDC_HELP, DISPID_CLICK, OnClickHelp),
+        ON_EVENT(CQuorvelDlg, IDC_LOAD_A3D, DISPID_CLICK, OnClickLoadA3d),
+        ON_EVENT(CQuorvelDlg, IDC_PLAY, DISPID_CLICK, OnClickPlay),
+        ON_EVENT(CQuorvelDlg, IDC_SAVE_A3D, DISPID_CLICK, OnClickSaveA3d),
+        ON_EVENT(CQuorvelDlg, IDC_RECORD, 1, OnRecordEvent),
+        ON_EVENT(CQuorvelDlg, IDC_SIZE, DISPID_CLICK, OnClickSize),
+        ON_EVENT(CQuorvelDlg, IDC_SWITCH_X, 1, OnSwitch1022Event),
+        ON_EVENT(CQuorvelDlg, IDC_SWITCH_Y, 1, OnSwitch1023Event),
+        ON_EVENT(CQuorvelDlg, IDC_SWITCH_Z, 1, OnSwitch1024Event),
+        ON_EVENT(CQuorvelDlg, IDC_EVENT_LIST, DISPID_CLICK, OnClickEventList),
     };
     return rows;
 }

@@ -1,7 +1,7 @@
 #include "PadrixCtrl.h"
 
 #include "PanelArgs.h"
-#include "PanelClassIds.h"
+#include "panelctl/PanelClassIds.h"
 #include "PanelKeys.h"
 #include "panelctl/PadGrid.h"
 

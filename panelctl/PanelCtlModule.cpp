@@ -1,7 +1,7 @@
 // The library's entry points: one factory per control class, registration under our ProgIDs.
 
 #include "PadrixCtrl.h"
-#include "PanelClassIds.h"
+#include "panelctl/PanelClassIds.h"
 #include "VornButtonCtrl.h"
 #include "VorntextCtrl.h"
 #include "ZarnSWButtonCtrl.h"

@@ -1,6 +1,6 @@
 #include "VornButtonCtrl.h"
 
-#include "PanelClassIds.h"
+#include "panelctl/PanelClassIds.h"
 #include "PanelKeys.h"
 
 #include <QPainter>

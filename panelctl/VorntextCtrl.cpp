@@ -1,7 +1,7 @@
 #include "VorntextCtrl.h"
 
 #include "PanelArgs.h"
-#include "PanelClassIds.h"
+#include "panelctl/PanelClassIds.h"
 
 #include <array>
 #include <string>

@@ -1,6 +1,6 @@
 #include "ZarnSWButtonCtrl.h"
 
-#include "PanelClassIds.h"
+#include "panelctl/PanelClassIds.h"
 #include "PanelKeys.h"
 
 #include <QFontMetrics>

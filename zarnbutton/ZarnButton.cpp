@@ -1,7 +1,7 @@
 #include "ZarnButton.h"
 
 #include "MappedBitmap.h"
-#include "ZarnButtonIds.h"
+#include "zarnbutton/ZarnButtonIds.h"
 
 #include <QtGlobal>
 

@@ -108,7 +108,7 @@ DWORD CZarnButtonCtrl::GetControlFlags() {
 }
 
 std::vector<CLSID> CZarnButtonCtrl::GetPropPageIDs() const {
-    return {CLSID_ZarnButtonPropPage, CLSID_StockColorPage, CLSID_StockFontPage, CLSID_StockPicturePage};
+    return {CLSID_ZarnButtonPropPage, CLSID_CColorPropPage, CLSID_CFontPropPage, CLSID_CPicturePropPage};
 }
 
 IPictureDisp* CZarnButtonCtrl::GetButtonBitMap() const {

@@ -2,7 +2,7 @@
 // CZarnButtonCtrl: an off/on button drawn from a strip of eight frames in two columns, with an
 // optional one-line caption, that reports each completed click as LongChanged.
 
-#include "ZarnButtonIds.h"
+#include "zarnbutton/ZarnButtonIds.h"
 
 #include "olectl/olecontrol.h"
 #include "ole/typelib.h"

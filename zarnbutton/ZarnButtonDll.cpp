@@ -3,7 +3,7 @@
 
 #include "ZarnButton.h"
 #include "ZarnButtonCtl.h"
-#include "ZarnButtonIds.h"
+#include "zarnbutton/ZarnButtonIds.h"
 #include "ZarnButtonPpg.h"
 #include "ZarnButtonTypeLib.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The control's own property page: caption alignment, size mode and button style.
 
-#include "ZarnButtonIds.h"
+#include "zarnbutton/ZarnButtonIds.h"
 
 #include "olectl/olecontrol.h"
 #include "ui/cstring.h"

@@ -1,6 +1,6 @@
 #include "ZarnButtonTypeLib.h"
 
-#include "ZarnButtonIds.h"
+#include "zarnbutton/ZarnButtonIds.h"
 
 #include "ole/dispatch.h"
 

@@ -121,8 +121,8 @@ int main(int argc, char** argv) {
     if (!RegisterLibrary(PANELCTL_LIBRARY) || !RegisterLibrary(ZARNBUTTON_LIBRARY))
         return 1;
     // Every control the dialog hosts must come from its library, or nothing here is measured.
-    for (const CLSID& c :
-         {CLSID_VornButton, CLSID_Padrix, CLSID_Vorntext, CLSID_ZarnSWButton, CLSID_ZarnButton}) {
+    for (const CLSID& c : {panelctl::CLSID_VornButton, panelctl::CLSID_Padrix, panelctl::CLSID_Vorntext,
+                           panelctl::CLSID_ZarnSWButton, CLSID_ZarnButtonCtrl}) {
         ole::ComPtr<IUnknown> control;
         const HRESULT hr =
             CoCreateInstance(c, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, control.put_void());

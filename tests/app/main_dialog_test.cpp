@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr CLSID CLSID_ZarnButtonCtrl = CLSID_ZarnButton;
-
 HRESULT CallEntryPoint(const std::string& library, const char* name) {
     QLibrary lib(QString::fromStdString(library));
     auto fn = reinterpret_cast<HRESULT (*)()>(lib.resolve(name));
@@ -96,7 +94,7 @@ protected:
     }
     void ChooseSound() {
         m_prompts.fileAnswers = {m_wave};
-        Click(1010);
+        Click(CQuorvelDlg::IDC_WAVE);
         ASSERT_NE(m_dlg->m_pMarkerFrame, nullptr);
     }
     std::vector<std::string> Texts() const {
@@ -168,7 +166,7 @@ TEST_F(MainDialog, HelpShowsItsTextAndChangesNothingElse) {
     Create();
     ChooseSound();
     m_prompts.messages.clear();
-    Click(1015);
+    Click(CQuorvelDlg::IDC_HELP);
     ASSERT_EQ(Texts(), std::vector<std::string>{"Help Dialog"});
     EXPECT_EQ(m_prompts.messages[0].type & 0xF, MB_OK);
     ExpectPosition(0, 0, 0);
@@ -179,30 +177,30 @@ TEST_F(MainDialog, HelpShowsItsTextAndChangesNothingElse) {
 TEST_F(MainDialog, EachButtonReachesItsOwnHandler) {
     Create();
     // Before any sound: play does nothing; open asks for a WAV, the .a3d loader for an .a3d.
-    Click(1019);
+    Click(CQuorvelDlg::IDC_PLAY);
     EXPECT_FALSE(m_dlg->m_bPlaying);
-    Click(1010);
+    Click(CQuorvelDlg::IDC_WAVE);
     ASSERT_EQ(m_prompts.fileDialogs.size(), 1u);
     EXPECT_TRUE(m_prompts.fileDialogs[0].open);
     EXPECT_EQ(m_prompts.fileDialogs[0].filter, "Wave files (*.wav) |*.wav|");
-    Click(1020);
+    Click(CQuorvelDlg::IDC_LOAD_A3D);
     ASSERT_EQ(m_prompts.fileDialogs.size(), 2u);
     EXPECT_EQ(m_prompts.fileDialogs[1].filter, "A3D files (*.a3d) |*.a3d|");
     // Distance opens the size menu.
-    Click(1018);
+    Click(CQuorvelDlg::IDC_SIZE);
     ASSERT_EQ(m_prompts.menus.size(), 1u);
     EXPECT_EQ(m_prompts.menus[0].menu, &m_dlg->m_menuSize);
     EXPECT_EQ(m_prompts.menus[0].flags & TPM_CENTERALIGN, TPM_CENTERALIGN);
     // Save does nothing without a work file; with one it asks where to save.
-    Click(1017);
+    Click(CQuorvelDlg::IDC_SAVE_A3D);
     EXPECT_EQ(m_prompts.fileDialogs.size(), 2u);
     testenv::WriteFile(m_dlg->WorkFilePath(), "[PathName]\r\nPN=x\r\n");
-    Click(1017);
+    Click(CQuorvelDlg::IDC_SAVE_A3D);
     ASSERT_EQ(m_prompts.fileDialogs.size(), 3u);
     EXPECT_FALSE(m_prompts.fileDialogs[2].open);
     // With a sound, play starts the playback timer.
     ChooseSound();
-    Click(1019);
+    Click(CQuorvelDlg::IDC_PLAY);
     EXPECT_TRUE(m_dlg->m_bPlaying);
     // The event list opens the path list editor.
     std::string editor;
@@ -210,32 +208,32 @@ TEST_F(MainDialog, EachButtonReachesItsOwnHandler) {
         editor = w->windowTitle().toStdString();
         w->close();
     });
-    Click(1025);
+    Click(CQuorvelDlg::IDC_EVENT_LIST);
     EXPECT_EQ(editor, "EventList");
     EXPECT_TRUE(Texts().empty());
 }
 
 TEST_F(MainDialog, PadsAndSwitchesMoveTheSourceOnlyOnceThereIsASound) {
     Create();
-    Click(1008, PadCell(1008, 5, 1));
-    QTest::keyClick(Control(1022), Qt::Key_Up);
+    Click(CQuorvelDlg::IDC_PAD_FRONT, PadCell(CQuorvelDlg::IDC_PAD_FRONT, 5, 1));
+    QTest::keyClick(Control(CQuorvelDlg::IDC_SWITCH_X), Qt::Key_Up);
     ExpectPosition(0, 0, 0);
     EXPECT_TRUE(m_prompts.messages.empty());
 
     ChooseSound();
     // FRONT pad: first axis X, second axis -Y; cell 5 reports 25, cell 1 reports -15.
-    Click(1008, PadCell(1008, 5, 1));
+    Click(CQuorvelDlg::IDC_PAD_FRONT, PadCell(CQuorvelDlg::IDC_PAD_FRONT, 5, 1));
     ExpectPosition(25, 15, 0);
     // TOP pad: X and Z; Y kept.
-    Click(1007, PadCell(1007, 2, 6));
+    Click(CQuorvelDlg::IDC_PAD_TOP, PadCell(CQuorvelDlg::IDC_PAD_TOP, 2, 6));
     ExpectPosition(-5, 15, 35);
     // LEFT pad: Y and Z; X kept (read back from the marker).
-    Click(1009, PadCell(1009, 4, 3));
+    Click(CQuorvelDlg::IDC_PAD_LEFT, PadCell(CQuorvelDlg::IDC_PAD_LEFT, 4, 3));
     ExpectPosition(-5, 15, 5);
     // The switches step their own axis.
-    QTest::keyClick(Control(1024), Qt::Key_Up);
+    QTest::keyClick(Control(CQuorvelDlg::IDC_SWITCH_Z), Qt::Key_Up);
     ExpectPosition(-5, 15, 6);
-    QTest::keyClick(Control(1022), Qt::Key_Down);
+    QTest::keyClick(Control(CQuorvelDlg::IDC_SWITCH_X), Qt::Key_Down);
     EXPECT_EQ(m_dlg->m_nPosX, -6);
     EXPECT_TRUE(m_prompts.messages.empty());
 }
@@ -251,16 +249,16 @@ TEST_F(MainDialog, PadEventTakesItsSecondAndThirdParameters) {
 TEST_F(MainDialog, RecordToggleIsDisabledUntilASoundIsChosen) {
     Create();
     ChooseSound();
-    Click(1021);
+    Click(CQuorvelDlg::IDC_RECORD);
     EXPECT_TRUE(m_dlg->m_bRecording);
-    Click(1021);
+    Click(CQuorvelDlg::IDC_RECORD);
     EXPECT_FALSE(m_dlg->m_bRecording);
 }
 
 TEST_F(MainDialog, AFailedWriteStopsTheRecordingAndTurnsTheToggleOff) {
     Create();
     ChooseSound();
-    Click(1021);
+    Click(CQuorvelDlg::IDC_RECORD);
     ASSERT_TRUE(m_dlg->m_bRecording);
     m_dlg->OnTimer(TIMER_RECORD);
     const std::string work = m_dlg->WorkFilePath();
@@ -271,7 +269,7 @@ TEST_F(MainDialog, AFailedWriteStopsTheRecordingAndTurnsTheToggleOff) {
     ASSERT_EQ(Texts(),
               std::vector<std::string>{"Recording stopped: the path could not be written to " + work + "."});
     // The toggle shows off: the next click starts a new recording rather than "stopping" again.
-    Click(1021);
+    Click(CQuorvelDlg::IDC_RECORD);
     EXPECT_TRUE(m_dlg->m_bRecording);
 }
 
@@ -279,12 +277,12 @@ TEST_F(MainDialog, ADisabledRecordToggleFlipsButStartsNothing) {
     Create();
     // A disabled toggle still changes its state but tells nobody: after the sound is chosen the
     // next click turns it off (and recording stays off), the one after starts recording.
-    Click(1021);
+    Click(CQuorvelDlg::IDC_RECORD);
     EXPECT_FALSE(m_dlg->m_bRecording);
     ChooseSound();
-    Click(1021);
+    Click(CQuorvelDlg::IDC_RECORD);
     EXPECT_FALSE(m_dlg->m_bRecording);
-    Click(1021);
+    Click(CQuorvelDlg::IDC_RECORD);
     EXPECT_TRUE(m_dlg->m_bRecording);
 }
 
@@ -295,7 +293,7 @@ TEST_F(MainDialog, ExitEnterAndEscapeEndTheModalRun) {
     };
     const Case cases[] = {
         {[](CQuorvelDlg& d) {
-             QWidget* w = ui::WidgetFromHwnd(d.GetDlgItem(1014)->GetSafeHwnd());
+             QWidget* w = ui::WidgetFromHwnd(d.GetDlgItem(CQuorvelDlg::IDC_EXIT)->GetSafeHwnd());
              QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
          },
          0},

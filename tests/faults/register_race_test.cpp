@@ -1,8 +1,8 @@
 // Two installers registering the two real control libraries at the same moment into one store:
 // both land whole, and the store stays readable.
 
-#include "ZarnButtonIds.h"
-#include "PanelClassIds.h"
+#include "zarnbutton/ZarnButtonIds.h"
+#include "panelctl/PanelClassIds.h"
 
 #include "ole/registry.h"
 #include "testenv.h"

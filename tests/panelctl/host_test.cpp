@@ -116,10 +116,10 @@ QLibrary* PanelCtlLibrary::s_lib = nullptr;
 
 TEST_F(PanelCtlLibrary, RegistersEveryClassForThisLibraryAndUnregistersThem) {
     const std::pair<CLSID, const char*> classes[] = {
-        {CLSID_VornButton, "PANELCTL.VornButton.1"},
-        {CLSID_Padrix, "PANELCTL.Padrix.1"},
-        {CLSID_Vorntext, "PANELCTL.Vorntext.1"},
-        {CLSID_ZarnSWButton, "PANELCTL.ZarnSWButton.1"},
+        {panelctl::CLSID_VornButton, "PANELCTL.VornButton.1"},
+        {panelctl::CLSID_Padrix, "PANELCTL.Padrix.1"},
+        {panelctl::CLSID_Vorntext, "PANELCTL.Vorntext.1"},
+        {panelctl::CLSID_ZarnSWButton, "PANELCTL.ZarnSWButton.1"},
     };
     for (const auto& [clsid, progId] : classes) {
         SCOPED_TRACE(progId);
@@ -144,10 +144,10 @@ TEST_F(PanelCtlLibrary, ServesOnlyItsOwnClassesAndStaysLoadedWhileAControlLives)
     auto get = Entry<DllGetClassObjectFn>("DllGetClassObject");
     auto canUnload = Entry<DllCanUnloadNowFn>("DllCanUnloadNow");
     ole::ComPtr<IClassFactory> factory;
-    EXPECT_EQ(get(CLSID_ZarnButton, IID_IClassFactory, factory.put_void()), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(get(CLSID_ZarnButtonCtrl, IID_IClassFactory, factory.put_void()), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_FALSE(factory);
 
-    ASSERT_EQ(get(CLSID_Padrix, IID_IClassFactory, factory.put_void()), S_OK);
+    ASSERT_EQ(get(panelctl::CLSID_Padrix, IID_IClassFactory, factory.put_void()), S_OK);
     ole::ComPtr<IOleControlObject> pad;
     ASSERT_EQ(factory->CreateInstance(nullptr, IID_IOleControlObject, pad.put_void()), S_OK);
     EXPECT_EQ(canUnload(), S_FALSE);

@@ -135,8 +135,8 @@ void SendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint at,
 } // namespace
 
 void InstallRecordingControls() {
-    for (const CLSID& c :
-         {CLSID_VornButton, CLSID_Padrix, CLSID_Vorntext, CLSID_ZarnSWButton, CLSID_ZarnButton})
+    for (const CLSID& c : {panelctl::CLSID_VornButton, panelctl::CLSID_Padrix, panelctl::CLSID_Vorntext,
+                           panelctl::CLSID_ZarnSWButton, CLSID_ZarnButtonCtrl})
         ole::RegisterBuiltinClass(c, &RecordingClassObject);
 }
 

@@ -267,9 +267,10 @@ TEST_F(SceneDialog, MarkerStepsThatFailAreReportedAndTheRestStillRun) {
         EXPECT_THAT(Messages(), ElementsAre(c.message));
         for (const char* s : c.skipped)
             EXPECT_EQ(m_rm->Count(s), 0) << s;
-        EXPECT_THAT(ControlLog(), ElementsAre(ControlCall{1007, 1, DISPATCH_METHOD, {}},
-                                              ControlCall{1008, 1, DISPATCH_METHOD, {}},
-                                              ControlCall{1009, 1, DISPATCH_METHOD, {}}));
+        EXPECT_THAT(ControlLog(),
+                    ElementsAre(ControlCall{CQuorvelDlg::IDC_PAD_TOP, 1, DISPATCH_METHOD, {}},
+                                ControlCall{CQuorvelDlg::IDC_PAD_FRONT, 1, DISPATCH_METHOD, {}},
+                                ControlCall{CQuorvelDlg::IDC_PAD_LEFT, 1, DISPATCH_METHOD, {}}));
     }
 }
 

@@ -61,15 +61,15 @@ TEST_F(SourcePosition, AppliesOnePositionEverywhere) {
 
         const SoundPosition& s = c.sound;
         const ControlCall expected[] = {
-            {1007, 3, DISPATCH_METHOD, {1, c.pad1007[0], c.pad1007[1]}},
-            {1008, 3, DISPATCH_METHOD, {1, c.pad1008[0], c.pad1008[1]}},
-            {1009, 3, DISPATCH_METHOD, {1, c.pad1009[0], c.pad1009[1]}},
-            {1011, 1, DISPATCH_METHOD, {s.x}},
-            {1012, 1, DISPATCH_METHOD, {s.y}},
-            {1013, 1, DISPATCH_METHOD, {s.z}},
-            {1022, 1, DISPATCH_PROPERTYPUT, {s.x}},
-            {1023, 1, DISPATCH_PROPERTYPUT, {s.y}},
-            {1024, 1, DISPATCH_PROPERTYPUT, {s.z}},
+            {CQuorvelDlg::IDC_PAD_TOP, 3, DISPATCH_METHOD, {1, c.pad1007[0], c.pad1007[1]}},
+            {CQuorvelDlg::IDC_PAD_FRONT, 3, DISPATCH_METHOD, {1, c.pad1008[0], c.pad1008[1]}},
+            {CQuorvelDlg::IDC_PAD_LEFT, 3, DISPATCH_METHOD, {1, c.pad1009[0], c.pad1009[1]}},
+            {CQuorvelDlg::IDC_TEXT_X, 1, DISPATCH_METHOD, {s.x}},
+            {CQuorvelDlg::IDC_TEXT_Y, 1, DISPATCH_METHOD, {s.y}},
+            {CQuorvelDlg::IDC_TEXT_Z, 1, DISPATCH_METHOD, {s.z}},
+            {CQuorvelDlg::IDC_SWITCH_X, 1, DISPATCH_PROPERTYPUT, {s.x}},
+            {CQuorvelDlg::IDC_SWITCH_Y, 1, DISPATCH_PROPERTYPUT, {s.y}},
+            {CQuorvelDlg::IDC_SWITCH_Z, 1, DISPATCH_PROPERTYPUT, {s.z}},
         };
         EXPECT_THAT(ControlLog(), ElementsAreArray(expected));
         EXPECT_EQ(Stored(), s);

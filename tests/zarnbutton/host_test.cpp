@@ -3,7 +3,7 @@
 // record toggle's persisted properties.
 
 #include "testenv.h"
-#include "ZarnWrappers.h"
+#include "zarnbutton/ZarnWrappers.h"
 
 #include "ole/create.h"
 #include "olectl/olecontrol.h"
@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr CLSID kCtrl = ole::Guid("{C5A31F70-8D04-4B6A-9E15-3B7D02F8E961}");
-constexpr CLSID kPage = ole::Guid("{4E6B9D24-07C3-4F58-A2D6-81C5E03B7A94}");
+constexpr CLSID kCtrl = CLSID_ZarnButtonCtrl;
+constexpr CLSID kPage = CLSID_ZarnButtonPropPage;
 constexpr DISPID kTextAllignment = 1, kControlSizeMode = 2;
 
 struct RecordingSite : IControlSite {

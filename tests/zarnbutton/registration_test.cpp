@@ -16,6 +16,7 @@
 
 namespace {
 
+// Written out, not taken from the library's header: these are the ids installers and hosts know.
 constexpr CLSID kCtrl = ole::Guid("{C5A31F70-8D04-4B6A-9E15-3B7D02F8E961}");
 constexpr CLSID kPage = ole::Guid("{4E6B9D24-07C3-4F58-A2D6-81C5E03B7A94}");
 constexpr GUID kLib = ole::Guid("{4E6B9D21-07C3-4F58-A2D6-81C5E03B7A94}");

@@ -121,18 +121,28 @@ public:
     CAudioDevice* m_pAudio = nullptr;
     CAudioListener* m_pListener = nullptr;
     CAudioSource* m_pSource = nullptr;
+    // The hosted controls of template 102, by id; those bound to a member sit beside it.
+    static constexpr int IDC_SAVE_A3D = 1017, IDC_SIZE = 1018, IDC_PLAY = 1019, IDC_LOAD_A3D = 1020,
+                         IDC_EVENT_LIST = 1025;
+    static constexpr int IDC_EXIT = 1014;
     CVornButton m_ctlExit;
+    static constexpr int IDC_PAD_TOP = 1007, IDC_PAD_FRONT = 1008, IDC_PAD_LEFT = 1009;
     CPadrix m_ctlPad1008;
+    static constexpr int IDC_HELP = 1015;
     CVornButton m_ctlHelp;
     CPadrix m_ctlPad1009;
+    static constexpr int IDC_WAVE = 1010; // "OPEN"
     CVornButton m_ctlWave;
     CPadrix m_ctlPad1007;
+    static constexpr int IDC_TEXT_X = 1011, IDC_TEXT_Y = 1012, IDC_TEXT_Z = 1013;
     CVorntext m_ctlText1011;
     CVorntext m_ctlText1012;
     CVorntext m_ctlText1013;
+    static constexpr int IDC_SWITCH_X = 1022, IDC_SWITCH_Y = 1023, IDC_SWITCH_Z = 1024;
     CZarnSWButton m_ctlSwitch1022;
     CZarnSWButton m_ctlSwitch1023;
     CZarnSWButton m_ctlSwitch1024;
+    static constexpr int IDC_RECORD = 1021;
     CZarnButton m_ctlRecord;
     HICON m_hIcon = nullptr;
 

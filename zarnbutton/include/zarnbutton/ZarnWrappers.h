@@ -1,7 +1,8 @@
 #pragma once
-// Window classes a host may use to create a control by class id.
+// Window classes a host may use to create a control by class id; a host compiles them in
+// (quorvel::zarnbutton_wrappers) and never links the control library itself.
 
-#include "ZarnButtonIds.h"
+#include "zarnbutton/ZarnButtonIds.h"
 
 #include "ui/wnd.h"
 
@@ -12,6 +13,9 @@ public:
     bool Create(const std::string& text, DWORD style, const RECT& rc, CWnd* parent, int id) {
         return CreateControl(GetClsid(), text, style, rc, parent, id);
     }
+    void SetEnabled(bool enabled);
+    // Shows the toggle on or off without raising its event.
+    void SetLong(long value);
 };
 
 class CZarnStatic : public CWnd {

@@ -1,5 +1,6 @@
 #pragma once
-// The library's identity: type library, interfaces and classes, and its resource ids.
+// The library's identity: type library, interfaces and classes (the one place their ids are
+// written; hosts create the control by CLSID_ZarnButtonCtrl), and its resource ids.
 
 #include "ole/com.h"
 
@@ -10,11 +11,6 @@ constexpr CLSID CLSID_ZarnButtonPropPage = ole::Guid("{4E6B9D24-07C3-4F58-A2D6-8
 constexpr CLSID CLSID_ZarnButtonCtrl = ole::Guid("{C5A31F70-8D04-4B6A-9E15-3B7D02F8E961}");
 // Created by CZarnStatic; served by another library.
 constexpr CLSID CLSID_ZarnStatic = ole::Guid("{8A2C7E5F-B316-4D09-87F4-6C1E9A3B2D58}");
-
-// The platform's stock property pages.
-constexpr CLSID CLSID_StockColorPage = ole::Guid("{0BE35201-8F91-11CE-9DE3-00AA004BB851}");
-constexpr CLSID CLSID_StockFontPage = ole::Guid("{0BE35200-8F91-11CE-9DE3-00AA004BB851}");
-constexpr CLSID CLSID_StockPicturePage = ole::Guid("{0BE35202-8F91-11CE-9DE3-00AA004BB851}");
 
 constexpr WORD ZARNBUTTON_VER_MAJOR = 1;
 constexpr WORD ZARNBUTTON_VER_MINOR = 0;
