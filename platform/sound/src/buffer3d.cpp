@@ -1,5 +1,6 @@
 // The 3D interface of a secondary buffer: where its voice is heard from, and how far.
 
+#include "buffer3d.h"
 #include "object.h"
 
 namespace sound::detail {

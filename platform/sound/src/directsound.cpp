@@ -1,5 +1,8 @@
 // The device object: opens the output, makes the primary and the secondary buffers.
 
+#include "directsound.h"
+#include "primary_buffer.h"
+#include "secondary_buffer.h"
 #include "object.h"
 
 #include <cstdlib>

@@ -1,5 +1,7 @@
 // The class factory of the sound classes, served as builtin classes from the start of the process.
 
+#include "factory.h"
+#include "directsound.h"
 #include "object.h"
 
 #include "ole/create.h"

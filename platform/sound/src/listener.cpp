@@ -1,5 +1,6 @@
 // The listener: position, orientation, velocity and the world's distance and rolloff factors.
 
+#include "listener.h"
 #include "object.h"
 
 namespace sound::detail {

@@ -1,6 +1,7 @@
 #pragma once
 // What every object of the sound layer shares: reference counting the fault plan sees, the
-// fault hook, and the checks of caller-supplied values. One file pair per object stands on it.
+// fault hook, and the checks of caller-supplied values. Each object has its own file pair,
+// whose header says how the others make it.
 
 #include "device.h"
 
@@ -54,16 +55,5 @@ inline bool Finite(float v) {
 inline bool ValidApply(DWORD apply) {
     return apply == DS3D_IMMEDIATE || apply == DS3D_DEFERRED;
 }
-
-// The objects, each made by its own file.
-IDirectSound3DListener* NewListener(std::shared_ptr<Device> dev);
-IDirectSoundBuffer* NewPrimaryBuffer(std::shared_ptr<Device> dev, bool ctrl3D);
-IDirectSound3DBuffer* NewBuffer3D(std::shared_ptr<Voice> voice);
-IDirectSoundBuffer* NewSecondaryBuffer(std::shared_ptr<Voice> voice);
-IDirectSound* NewDirectSound();
-// Opens a new device object for `op` (A3dCreate or DirectSoundCreate).
-HRESULT Create(const char* op, const GUID* device, IDirectSound** ds, IUnknown* outer);
-// The class object serving the sound classes through CoCreateInstance.
-HRESULT ClassObject(REFCLSID clsid, REFIID riid, void** ppv);
 
 } // namespace sound::detail

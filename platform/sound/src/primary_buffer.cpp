@@ -1,5 +1,7 @@
 // The primary buffer: the mix the device plays, and the way to its listener.
 
+#include "primary_buffer.h"
+#include "listener.h"
 #include "object.h"
 
 namespace sound::detail {

@@ -1,5 +1,7 @@
 // A static secondary buffer: the samples of one sound, written through Lock and Unlock.
 
+#include "secondary_buffer.h"
+#include "buffer3d.h"
 #include "object.h"
 
 namespace sound::detail {

@@ -1,0 +1,14 @@
+#pragma once
+// The device object, not yet opened (the class factory opens it through Initialize).
+
+#include "device.h"
+
+#include <memory>
+
+namespace sound::detail {
+
+IDirectSound* NewDirectSound();
+// Opens a new device object for `op` (A3dCreate or DirectSoundCreate).
+HRESULT Create(const char* op, const GUID* device, IDirectSound** ds, IUnknown* outer);
+
+} // namespace sound::detail
