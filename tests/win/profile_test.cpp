@@ -112,11 +112,38 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"A", "w", "x"}},
                     "loose=1\r\n; note=2\r\n[ A ]\r\n key =v \r\nw=x\r\n\r\n",
                     {{"A", "key", "v "}, {"A", "loose", "<none>"}, {"A", "; note", "<none>"}}},
-        ProfileCase{"torn_last_line_reads_as_missing_and_is_dropped",
+        // A hand-edited file whose last line has no line end: that line is read, and a write
+        // gives it its line end before anything is added after it.
+        ProfileCase{"unended_last_line_survives_an_append",
+                    "[A3dRecPos]\r\nREC00=001 001 001 \r\nREC01=002 002 002 ",
+                    {{"A3dRecPos", "REC02", "003 003 003 "}},
+                    "[A3dRecPos]\r\nREC00=001 001 001 \r\nREC01=002 002 002 \r\nREC02=003 003 003 \r\n",
+                    {{"A3dRecPos", "REC01", "002 002 002 "}, {"A3dRecPos", "REC02", "003 003 003 "}}},
+        ProfileCase{"unended_last_line_survives_a_rewrite",
+                    "[PathName]\nPN=/snd/a.wav\n[A3dRecPos]\nREC00=001 001 001 ",
+                    {{"PathName", "PN", "/snd/b.wav"}},
+                    "[PathName]\nPN=/snd/b.wav\n[A3dRecPos]\nREC00=001 001 001 \r\n",
+                    {{"A3dRecPos", "REC00", "001 001 001 "}}},
+        ProfileCase{"unended_last_line_replaced_in_place",
                     "[A3dRecPos]\r\nREC00=001 001 001 \r\nREC01=00",
                     {{"A3dRecPos", "REC01", "002 002 002 "}},
                     "[A3dRecPos]\r\nREC00=001 001 001 \r\nREC01=002 002 002 \r\n",
                     {{"A3dRecPos", "REC00", "001 001 001 "}}},
+        ProfileCase{"unended_last_line_before_a_new_section",
+                    "[PathName]\r\nPN=/snd/a.wav",
+                    {{"A3dRecPos", "REC00", "001 001 001 "}},
+                    "[PathName]\r\nPN=/snd/a.wav\r\n[A3dRecPos]\r\nREC00=001 001 001 \r\n",
+                    {{"PathName", "PN", "/snd/a.wav"}}},
+        ProfileCase{"unended_last_line_ending_in_cr",
+                    "[A3dRecPos]\r\nREC00=001 001 001 \r",
+                    {{"A3dRecPos", "REC01", "002 002 002 "}},
+                    "[A3dRecPos]\r\nREC00=001 001 001 \r\nREC01=002 002 002 \r\n",
+                    {{"A3dRecPos", "REC00", "001 001 001 "}}},
+        ProfileCase{"unended_last_line_survives_removing_another_key",
+                    "[A3dRecPos]\r\nREC00=001 001 001 \r\nREC01=002 002 002 ",
+                    {{"A3dRecPos", "REC00", nullptr}},
+                    "[A3dRecPos]\r\nREC01=002 002 002 \r\n",
+                    {{"A3dRecPos", "REC01", "002 002 002 "}}},
         ProfileCase{"empty_value_is_kept",
                     std::nullopt,
                     {{"PathName", "PN", ""}},
@@ -124,11 +151,20 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"PathName", "PN", ""}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ProfileRead, TornLineAloneIsMissing) {
-    const std::string file = Dir("torn") + "/t.ini";
-    testenv::WriteFile(file, "[A3dRecPos]\r\nREC00=001 001 001 \r\nREC01=002 0");
+TEST(ProfileRead, UnendedLastLineIsALineAndStaysAsItIsUntilAWrite) {
+    const std::string file = Dir("unended") + "/t.ini";
+    const std::string bytes = "[A3dRecPos]\r\nREC00=001 001 001 \r\nREC01=002 0";
+    testenv::WriteFile(file, bytes);
     EXPECT_EQ(Read(file, "A3dRecPos", "REC00"), "001 001 001 ");
-    EXPECT_EQ(Read(file, "A3dRecPos", "REC01", ""), "");
+    EXPECT_EQ(Read(file, "A3dRecPos", "REC01", ""), "002 0");
+    // A write that changes nothing leaves the file's bytes alone.
+    ASSERT_EQ(WritePrivateProfileStringA("A3dRecPos", "REC01", "002 0", file.c_str()), TRUE);
+    EXPECT_EQ(testenv::ReadFile(file), bytes);
+    EXPECT_EQ(win::ProfileDocument::Parse(bytes).Serialize(), bytes);
+    // The document on its own gives the line its end just as the file functions do.
+    win::ProfileDocument doc = win::ProfileDocument::Parse(bytes);
+    EXPECT_EQ(doc.Set("A3dRecPos", "REC02", "003 003 003 "), win::ProfileDocument::Change::Appended);
+    EXPECT_EQ(doc.Serialize(), bytes + "\r\nREC02=003 003 003 \r\n");
 }
 
 TEST(ProfileRead, BufferAndDefaults) {
@@ -218,8 +254,8 @@ TEST(ProfileAtomicity, ReaderNeverSeesATornFile) {
     EXPECT_GT(seen, 0);
 }
 
-// An append may be seen half done by a reader at that instant: the part line is a torn tail, read
-// as missing, and every earlier line is intact.
+// A reader that opens the file while lines are appended sees a prefix of the final file whose
+// every earlier line is intact.
 TEST(ProfileAtomicity, AppendsKeepEveryEarlierLineWhole) {
     const std::string file = Dir("append") + "/a.ini";
     ASSERT_EQ(WritePrivateProfileStringA("PathName", "PN", "/snd/a.wav", file.c_str()), TRUE);
@@ -235,9 +271,8 @@ TEST(ProfileAtomicity, AppendsKeepEveryEarlierLineWhole) {
     std::thread reader([&] {
         while (!done) {
             const std::string bytes = testenv::ReadFile(file);
-            const std::string whole = bytes.substr(0, bytes.rfind('\n') + 1);
             if (final.compare(0, bytes.size(), bytes) != 0 ||
-                win::ProfileDocument::Parse(bytes).Serialize() != whole)
+                win::ProfileDocument::Parse(bytes).Serialize() != bytes)
                 ++bad;
         }
     });

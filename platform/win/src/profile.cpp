@@ -85,8 +85,9 @@ ProfileCache& Cache() {
     return cache;
 }
 
-// One complete line added at the end with a single write(): a kill leaves either the old file or
-// the old file plus the line (a torn tail reads as missing). A failed write is cut back off.
+// One complete line added at the end with a single write() (after the line end a hand-edited
+// last line lacked): a kill leaves either the old file or the old file plus the line. A failed
+// write is cut back off.
 bool AppendInPlace(const std::string& path, const FileIdentity& expected, std::string_view bytes,
                    FileIdentity& after) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);

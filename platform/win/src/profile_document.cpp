@@ -48,18 +48,17 @@ ProfileDocument ProfileDocument::Parse(std::string_view bytes) {
     size_t pos = 0;
     while (pos < bytes.size()) {
         const size_t nl = bytes.find('\n', pos);
-        if (nl == std::string_view::npos) {
-            doc.m_tornTail = true;
-            break;
-        }
         Line line;
-        size_t end = nl;
+        // A hand-edited file may end without a line end: its last line is a line all the same.
+        line.ended = nl != std::string_view::npos;
+        size_t end = line.ended ? nl : bytes.size();
+        const size_t next = line.ended ? nl + 1 : bytes.size();
         line.crlf = end > pos && bytes[end - 1] == '\r';
         if (line.crlf)
             --end;
         line.text.assign(bytes.substr(pos, end - pos));
         doc.m_lines.push_back(std::move(line));
-        pos = nl + 1;
+        pos = next;
     }
     doc.Reindex();
     return doc;
@@ -117,35 +116,45 @@ ProfileDocument::Change ProfileDocument::Set(std::string_view section, std::stri
                 return Change::None;
             // The key keeps its own spelling; only the value changes.
             old.text = old.text.substr(0, old.eq + 1) + std::string(value);
-            m_tornTail = false;
+            EndLastLine();
             return Change::Rewritten;
         }
         const size_t at = s.last + 1;
-        const bool atEnd = at == m_lines.size() && !m_tornTail;
-        if (atEnd) {
+        if (at == m_lines.size()) {
+            const std::string ending = EndLastLine();
             if (appended)
-                *appended = line.text + "\r\n";
+                *appended = ending + line.text + "\r\n";
             s.keys.emplace(Lower(key), at);
             s.last = at;
             m_lines.push_back(std::move(line));
             return Change::Appended;
         }
+        EndLastLine();
         m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
         Reindex();
-        m_tornTail = false;
         return Change::Rewritten;
     }
-    const bool atEnd = !m_tornTail;
     Line header{"[" + std::string(section) + "]", std::string::npos, true};
-    if (atEnd && appended)
-        *appended = header.text + "\r\n" + line.text + "\r\n";
+    const std::string ending = EndLastLine();
+    if (appended)
+        *appended = ending + header.text + "\r\n" + line.text + "\r\n";
     const size_t at = m_lines.size();
     m_sectionIndex.emplace(Lower(section), m_sections.size());
     m_sections.push_back(Section{at, at + 1, {{Lower(key), at + 1}}});
     m_lines.push_back(std::move(header));
     m_lines.push_back(std::move(line));
-    m_tornTail = false;
-    return atEnd ? Change::Appended : Change::Rewritten;
+    return Change::Appended;
+}
+
+std::string ProfileDocument::EndLastLine() {
+    if (m_lines.empty() || m_lines.back().ended)
+        return {};
+    Line& last = m_lines.back();
+    last.ended = true;
+    // A lone CR at the very end already is half of the line end.
+    const bool hadCr = last.crlf;
+    last.crlf = true;
+    return hadCr ? "\n" : "\r\n";
 }
 
 ProfileDocument::Change ProfileDocument::Remove(std::string_view section, std::string_view key) {
@@ -155,9 +164,9 @@ ProfileDocument::Change ProfileDocument::Remove(std::string_view section, std::s
     const auto it = s->keys.find(Lower(Trim(key)));
     if (it == s->keys.end())
         return Change::None;
+    EndLastLine();
     m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(it->second));
     Reindex();
-    m_tornTail = false;
     return Change::Rewritten;
 }
 
@@ -166,6 +175,7 @@ ProfileDocument::Change ProfileDocument::RemoveSection(std::string_view section)
     if (!s)
         return Change::None;
     // The section's lines run to the next section header or the end of the file.
+    EndLastLine();
     const size_t first = s->header;
     size_t end = first + 1;
     while (end < m_lines.size() && !SectionName(m_lines[end].text))
@@ -173,7 +183,6 @@ ProfileDocument::Change ProfileDocument::RemoveSection(std::string_view section)
     m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(first),
                   m_lines.begin() + static_cast<std::ptrdiff_t>(end));
     Reindex();
-    m_tornTail = false;
     return Change::Rewritten;
 }
 
@@ -185,7 +194,10 @@ std::string ProfileDocument::Serialize() const {
     out.reserve(total);
     for (const Line& l : m_lines) {
         out += l.text;
-        out += l.crlf ? "\r\n" : "\n";
+        if (l.ended)
+            out += l.crlf ? "\r\n" : "\n";
+        else if (l.crlf)
+            out += '\r';
     }
     return out;
 }

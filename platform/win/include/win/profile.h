@@ -7,8 +7,8 @@
 // values are kept exactly as they stand after '=' (a trailing blank is part of the value).
 // The first of duplicate sections or keys is the one read and written.
 //
-// A last line without a line end is taken as torn (a write cut short by a kill) and is not part
-// of the file: it reads as missing, and the next write leaves it out.
+// A last line without a line end (a hand-edited file) is a line like any other; the next write
+// adds its missing "\r\n" first, so an appended line stays a line of its own.
 
 #include "ole/com.h"
 
@@ -44,6 +44,7 @@ private:
         std::string text;              // without its line end
         size_t eq = std::string::npos; // position of '=' for a key line
         bool crlf = true;
+        bool ended = true; // false only for a last line without its line end
     };
     struct Section {
         size_t header = 0;                            // line of "[name]"
@@ -51,12 +52,13 @@ private:
         std::unordered_map<std::string, size_t> keys; // lower-case key -> first line
     };
     void Reindex();
+    // Gives an unterminated last line its line end; returns the bytes that adds ("" if none).
+    std::string EndLastLine();
     const Section* Find(std::string_view section) const;
 
     std::vector<Line> m_lines;
     std::vector<Section> m_sections;
     std::unordered_map<std::string, size_t> m_sectionIndex; // lower-case name -> first section
-    bool m_tornTail = false;                                // the file holds bytes after the last full line
 };
 
 namespace testing {
