@@ -1,14 +1,46 @@
 #include "app/QuorvelApp.h"
 
+#include "app/OneCopy.h"
 #include "app/QuorvelDlg.h"
+#include "win/files.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
 
 bool CQuorvelApp::InitInstance() {
     AfxEnableControlContainer();
     Enable3dControls();
     CQuorvelDlg dlg;
+    dlg.m_strPendingFile = m_strFile;
     m_pMainWnd = &dlg;
-    dlg.DoModal();
+    QMetaObject::Connection handedOver;
+    if (m_pOneCopy) {
+        handedOver = QObject::connect(m_pOneCopy, &OneCopy::requested, [&dlg](const QString& file) {
+            if (!dlg.GetSafeHwnd())
+                return;
+            if (file.isEmpty())
+                dlg.RaiseWindow();
+            else
+                dlg.OpenFile(file.toStdString());
+        });
+    }
+    const intptr_t result = dlg.DoModal();
+    QObject::disconnect(handedOver);
     m_pMainWnd = nullptr;
+    if (result == -1) {
+        m_nExitCode = 1;
+        // Without a device the dialog has said so in its own box; the terminal says what to do.
+        if (!dlg.m_pAudio)
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(QCoreApplication::translate(
+                             "CQuorvelApp",
+                             "quorvel: no sound device could be opened; check the sound settings, "
+                             "or start with ALSOFT_DRIVERS=null for a silent device (see the README).")));
+    } else if (!dlg.PathIsUnsaved()) {
+        // Nothing of it is unsaved: the next start has nothing to recover.
+        win::DeleteFile(dlg.WorkFilePath());
+    }
     // The dialog has ended: returning false ends the program instead of starting a message loop.
     return false;
 }

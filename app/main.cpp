@@ -1,19 +1,76 @@
-// The program: one modal dialog, then the end.
+// The program: the command line, one copy per state folder, one modal dialog, then the end.
 
 #include "app/BundledControls.h"
+#include "app/OneCopy.h"
 #include "app/QuorvelApp.h"
 #include "app/QuorvelDlg.h"
+#include "StartUp.h"
+#include "commandline.h"
 #include "ui/resource.h"
+#include "win/files.h"
 
 #include <QApplication>
+#include <QFileInfo>
+
+#include <cstdio>
 
 namespace {
 CQuorvelApp theApp;
+
+void PrintLine(std::FILE* to, const QString& text) {
+    std::fputs(qPrintable(text), to);
+    if (!text.endsWith(u'\n'))
+        std::fputc('\n', to);
 }
+} // namespace
 
 int main(int argc, char** argv) {
+    // The command line is read before anything needs a display, so --help and --version and
+    // every error in it answer on a terminal without one.
+    CommandLineResult command;
+    {
+        QCoreApplication core(argc, argv);
+        command = ParseCommandLine(QCoreApplication::arguments());
+    }
+    switch (command.action) {
+    case CommandLineAction::Print:
+        std::fputs(qPrintable(command.text), stdout);
+        return 0;
+    case CommandLineAction::Error:
+        std::fputs(qPrintable(command.text), stderr);
+        return 2;
+    case CommandLineAction::Run:
+        break;
+    }
+    QString file = command.options.file;
+    if (!file.isEmpty()) {
+        if (const QString problem = FileArgumentProblem(file); !problem.isEmpty()) {
+            PrintLine(stderr, QStringLiteral("quorvel: ") + problem);
+            return 2;
+        }
+        file = QFileInfo(file).absoluteFilePath();
+    }
+    if (NeedsDisplay(command.options) && !GraphicalDisplayAvailable()) {
+        PrintLine(stderr, QCoreApplication::translate(
+                              "main", "quorvel: a graphical display is needed (none was found; is DISPLAY or "
+                                      "WAYLAND_DISPLAY set?). quorvel --render works without one."));
+        return 1;
+    }
+
     QApplication qapp(argc, argv);
+    OneCopy oneCopy(QString::fromStdString(win::GetWindowsDirectory()));
+    switch (oneCopy.Claim(file)) {
+    case OneCopy::Role::HandedOver:
+        return 0;
+    case OneCopy::Role::Failed:
+        PrintLine(stderr, QStringLiteral("quorvel: ") + oneCopy.Error());
+        return 1;
+    case OneCopy::Role::First:
+        break;
+    }
     ui::SetCurrentResourceModule(QuorvelResources());
     RegisterBundledControls(QCoreApplication::applicationDirPath().toStdString());
+    theApp.m_strFile = file.toStdString();
+    theApp.m_pOneCopy = &oneCopy;
     return theApp.Run(argc, argv);
 }

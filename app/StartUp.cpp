@@ -1,0 +1,75 @@
+#include "StartUp.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <xcb/xcb.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+bool XServerReachable() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const bool ok = xcb_connection_has_error(c) == 0;
+    xcb_disconnect(c);
+    return ok;
+}
+
+bool WaylandReachable() {
+    QString name = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (name.isEmpty())
+        return false;
+    if (!name.startsWith(u'/'))
+        name = qEnvironmentVariable("XDG_RUNTIME_DIR") + u'/' + name;
+    struct stat st {};
+    return ::stat(QFile::encodeName(name).constData(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+} // namespace
+
+FileKind FileKindOf(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QStringLiteral("wav"))
+        return FileKind::Wave;
+    if (suffix == QStringLiteral("a3d"))
+        return FileKind::Path;
+    return FileKind::Other;
+}
+
+QString FileArgumentProblem(const QString& path) {
+    const auto tr = [](const char* text) { return QCoreApplication::translate("StartUp", text); };
+    const QFileInfo info(path);
+    if (!info.exists())
+        return tr("%1: no such file.").arg(path);
+    if (info.isDir())
+        return tr("%1 is a folder; Quorvel opens a .wav sound or an .a3d path.").arg(path);
+    if (FileKindOf(path) == FileKind::Other)
+        return tr("%1 is neither a .wav sound nor an .a3d path; Quorvel opens only those.").arg(path);
+    if (!info.isReadable())
+        return tr("%1 cannot be read (permission denied).").arg(path);
+    return {};
+}
+
+bool GraphicalDisplayAvailable() {
+    const QString platforms = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (platforms.isEmpty())
+        return XServerReachable() || WaylandReachable();
+    // Qt tries each platform of the list in turn.
+    for (const QString& entry : platforms.split(u';', Qt::SkipEmptyParts)) {
+        const QString name = entry.section(u':', 0, 0).trimmed();
+        if (name == QStringLiteral("xcb")) {
+            if (XServerReachable())
+                return true;
+        } else if (name.startsWith(QStringLiteral("wayland"))) {
+            if (WaylandReachable())
+                return true;
+        } else {
+            return true;
+        }
+    }
+    return false;
+}

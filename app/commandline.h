@@ -1,0 +1,31 @@
+#pragma once
+// The program's one command line. Each feature adds its option in three places: a field in
+// CommandLineOptions, a QCommandLineOption in commandline.cpp's AddOptions, and its reading in
+// ReadOptions. Parsing needs only a QCoreApplication, so --help and --version work without a
+// display.
+
+#include <QString>
+#include <QStringList>
+
+struct CommandLineOptions {
+    QString file; // FILE: a .wav to open or an .a3d to load; empty when none was given
+};
+
+enum class CommandLineAction {
+    Run,   // start the program with the options
+    Print, // print `text` on stdout and exit 0 (--help, --version)
+    Error, // print `text` on stderr and exit 2 (unknown option, bad value)
+};
+
+struct CommandLineResult {
+    CommandLineAction action = CommandLineAction::Run;
+    CommandLineOptions options;
+    QString text;
+};
+
+// arguments as QCoreApplication::arguments() gives them (the program first).
+CommandLineResult ParseCommandLine(const QStringList& arguments);
+// Whether the options need a graphical display (a display-free command needs none).
+bool NeedsDisplay(const CommandLineOptions& options);
+// The usage text that --help prints.
+QString CommandLineHelp();
