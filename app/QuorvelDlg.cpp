@@ -4,11 +4,15 @@
 
 #include "app/QuorvelDlg.h"
 
+#include "StartUp.h"
 #include "audio/AudioSource.h"
 #include "win/files.h"
 #include "ui/prompt.h"
 #include "ui/resource.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTimer>
 #include <QWidget>
 
 bool CQuorvelDlg::s_bFirstPaint = true;
@@ -51,8 +55,10 @@ int CQuorvelDlg::OnCreate() {
     m_bRightMoved = 0;
     m_bPlaying = 0;
     m_szWindowsDir = win::GetWindowsDirectory();
-    // A work file left by an earlier run is stale; a missing one is fine.
-    win::DeleteFile(WorkFilePath());
+    // A work file left by an earlier run is stale; a missing one is fine. One that still holds
+    // a path is kept under recovered/ first.
+    if (KeepRecoveredPath())
+        win::DeleteFile(WorkFilePath());
 
     m_menuSize.CreatePopupMenu();
     m_menuSize.AppendMenu(MF_STRING, ID_SIZE_LARGE, "LARGE");
@@ -85,6 +91,10 @@ bool CQuorvelDlg::OnInitDialog() {
     SetIcon(m_hIcon, false);
     // A right-click in the 3-D view drags the marker in depth; elsewhere it opens the system menu.
     SetSystemMenuExclusion(RECT{0, 0, 300, 300});
+    if (!m_strPendingFile.empty()) {
+        // Opened once the modal run has shown the window, as if chosen then.
+        QTimer::singleShot(0, Widget(), [this] { OpenFile(std::exchange(m_strPendingFile, {})); });
+    }
     return true;
 }
 
@@ -122,8 +132,61 @@ void CQuorvelDlg::OnVScroll(UINT code, UINT pos, CWnd* bar) {
     CDialog::OnVScroll(code, pos, bar);
 }
 
+bool CQuorvelDlg::ConfirmQuit() {
+    if (!PathIsUnsaved())
+        return true;
+    const std::string question =
+        QCoreApplication::translate("CQuorvelDlg", "The recorded path has not been saved. Quit anyway?")
+            .toStdString();
+    return AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 void CQuorvelDlg::OnClickExit() {
-    EndDialog(0);
+    if (ConfirmQuit())
+        EndDialog(0);
+}
+
+// Enter, Escape, the close box and the window menu's Close all end here.
+void CQuorvelDlg::OnOK() {
+    if (ConfirmQuit())
+        CDialog::OnOK();
+}
+
+void CQuorvelDlg::OnCancel() {
+    if (ConfirmQuit())
+        CDialog::OnCancel();
+}
+
+void CQuorvelDlg::RaiseWindow() {
+    QWidget* w = Widget();
+    if (!w || !w->isVisible())
+        return;
+    if (w->isMinimized())
+        w->showNormal();
+    w->raise();
+    w->activateWindow();
+}
+
+void CQuorvelDlg::OpenFile(const std::string& path) {
+    QWidget* self = Widget();
+    if (!self)
+        return;
+    // While the window is not up yet, or a box of ours waits for an answer, the file waits too.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!self->isVisible() || (modal && modal != self)) {
+        QTimer::singleShot(200, self, [this, path] { OpenFile(path); });
+        return;
+    }
+    RaiseWindow();
+    const QString file = QString::fromStdString(path);
+    if (const QString problem = FileArgumentProblem(file); !problem.isEmpty()) {
+        AfxMessageBox(problem.toStdString(), MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (FileKindOf(file) == FileKind::Wave)
+        OpenWave(path);
+    else
+        OpenA3d(path);
 }
 
 void CQuorvelDlg::OnClickHelp() {

@@ -90,8 +90,12 @@ void CQuorvelDlg::OnClickWave() {
     CFileDialog dlg(true, nullptr, nullptr, OFN_HIDEREADONLY, "Wave files (*.wav) |*.wav|", this);
     if (dlg.DoModal() != IDOK)
         return;
+    OpenWave(dlg.GetPathName());
+}
+
+void CQuorvelDlg::OpenWave(const std::string& path) {
     m_ctlRecord.SetEnabled(true);
-    m_szWavePath = dlg.GetPathName();
+    m_szWavePath = path;
     if (HasSound(m_pSource)) {
         if (AfxMessageBox("Warning!! are you sure you want to change sound?", MB_YESNO) == IDYES) {
             m_pSource->ReleaseSource();

@@ -10,6 +10,9 @@
 
 #include "ui/prompt.h"
 
+#include <QCoreApplication>
+#include <QString>
+
 namespace {
 
 constexpr UINT TIMER_PERIOD_MS = 50;
@@ -110,24 +113,53 @@ void CQuorvelDlg::OnClickSaveA3d() {
     // The old file stays whole until the copy is complete.
     if (!win::CopyFile(work, path, false))
         AfxMessageBox("The path could not be saved to " + path + ".", MB_OK | MB_ICONERROR);
+    else
+        m_strSavedPath = path;
+}
+
+// A playing path stops only when the user agrees to the reload.
+static bool StopPlayingForReload(CQuorvelDlg& dlg) {
+    if (dlg.m_bPlaying == 1) {
+        if (AfxMessageBox("Warning!! Are you Sure you want to reload a a3d file?", MB_YESNO) == IDYES) {
+            dlg.KillTimer(TIMER_PLAY);
+            dlg.m_bPlaying = 0;
+        }
+        if (dlg.m_bPlaying)
+            return false;
+    }
+    return true;
 }
 
 void CQuorvelDlg::OnClickLoadA3d() {
-    if (m_bPlaying == 1) {
-        if (AfxMessageBox("Warning!! Are you Sure you want to reload a a3d file?", MB_YESNO) == IDYES) {
-            KillTimer(TIMER_PLAY);
-            m_bPlaying = 0;
-        }
-        if (m_bPlaying)
-            return;
-    }
+    if (!StopPlayingForReload(*this))
+        return;
     CFileDialog dlg(true, nullptr, nullptr, OFN_HIDEREADONLY, A3D_FILTER, this);
     if (dlg.DoModal() != IDOK)
         return;
+    LoadA3d(dlg.GetPathName());
+}
+
+void CQuorvelDlg::OpenA3d(const std::string& path) {
+    if (!StopPlayingForReload(*this))
+        return;
+    // A file handed in from outside would replace a path the user has not saved yet.
+    if (PathIsUnsaved()) {
+        const std::string question =
+            QCoreApplication::translate("CQuorvelDlg",
+                                        "The recorded path has not been saved. Load %1 anyway?")
+                .arg(QString::fromStdString(path))
+                .toStdString();
+        if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+    }
+    LoadA3d(path);
+}
+
+void CQuorvelDlg::LoadA3d(const std::string& path) {
     const std::string work = WorkFilePath();
     if (win::FileExists(work))
         win::DeleteFile(work);
-    m_strA3dPath = dlg.GetPathName();
+    m_strA3dPath = path;
     if (!m_pMarkerFrame)
         CreateMarker();
     if (m_pSource && m_pSource->m_pBuffer3D) {

@@ -4,6 +4,7 @@
 
 #include "app/QuorvelDlg.h"
 #include "ole/registry.h"
+#include "recording/WorkFile.h"
 #include "sound/testing.h"
 #include "testenv.h"
 #include "wavfixture.h"
@@ -23,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,6 +64,7 @@ protected:
     }
 
     void SetUp() override {
+        ClearState();
         ui::SetPromptService(&m_prompts);
         m_wave = testenv::Root() + "/tone.wav";
         testenv::WriteFile(m_wave, wavfixture::ToneFile(1600, 1, 8000));
@@ -70,6 +74,12 @@ protected:
             m_dlg->DestroyWindow();
         m_dlg.reset();
         ui::SetPromptService(nullptr);
+        ClearState();
+    }
+    // A test that quits with a path unsaved leaves it for the next start: no other test sees it.
+    static void ClearState() {
+        std::filesystem::remove(win::GetWindowsDirectory() + "/a3dsave.tmp");
+        std::filesystem::remove_all(win::GetWindowsDirectory() + "/recovered");
     }
 
     void Create() {
@@ -97,6 +107,15 @@ protected:
         Click(CQuorvelDlg::IDC_WAVE);
         ASSERT_NE(m_dlg->m_pMarkerFrame, nullptr);
     }
+    // A sound chosen and a path of two samples recorded, as the toggle and its timer do.
+    void RecordTwoSamples(CQuorvelDlg& dlg) {
+        m_prompts.fileAnswers = {m_wave};
+        dlg.OnClickWave();
+        dlg.OnRecordEvent(0, 1);
+        dlg.OnTimer(TIMER_RECORD);
+        dlg.OnTimer(TIMER_RECORD);
+        dlg.OnRecordEvent(0, 0);
+    }
     std::vector<std::string> Texts() const {
         std::vector<std::string> t;
         for (const auto& m : m_prompts.messages)
@@ -117,7 +136,8 @@ protected:
 
 TEST_F(MainDialog, StartDeletesTheLastRunsWorkFileAndBuildsTheSizeMenu) {
     const std::string work = win::GetWindowsDirectory() + "/a3dsave.tmp";
-    testenv::WriteFile(work, "[A3dRecPos]\r\nREC00=001 002 003 \r\n");
+    // Without samples there is nothing to keep.
+    testenv::WriteFile(work, "[PathName]\r\nPN=/snd/a.wav\r\n[A3dRecPos]\r\n");
     Create();
     EXPECT_FALSE(win::FileExists(work));
     EXPECT_EQ(m_dlg->WorkFilePath(), work);
@@ -286,27 +306,223 @@ TEST_F(MainDialog, ADisabledRecordToggleFlipsButStartsNothing) {
     EXPECT_TRUE(m_dlg->m_bRecording);
 }
 
-TEST_F(MainDialog, ExitEnterAndEscapeEndTheModalRun) {
+// Every way out of the program: EXIT, Enter, Escape, the close box and the window menu's Close.
+struct WayOut {
+    const char* name;
+    std::function<void(CQuorvelDlg&, ui::ScriptedPrompts&)> act;
+    intptr_t result;
+};
+const WayOut kWaysOut[] = {
+    {"EXIT",
+     [](CQuorvelDlg& d, ui::ScriptedPrompts&) {
+         QWidget* w = ui::WidgetFromHwnd(d.GetDlgItem(CQuorvelDlg::IDC_EXIT)->GetSafeHwnd());
+         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+     },
+     0},
+    {"Enter", [](CQuorvelDlg& d, ui::ScriptedPrompts&) { QTest::keyClick(d.Widget(), Qt::Key_Return); },
+     IDOK},
+    {"Escape", [](CQuorvelDlg& d, ui::ScriptedPrompts&) { QTest::keyClick(d.Widget(), Qt::Key_Escape); },
+     IDCANCEL},
+    {"close box", [](CQuorvelDlg& d, ui::ScriptedPrompts&) { d.Widget()->close(); }, IDCANCEL},
+    {"window menu Close",
+     [](CQuorvelDlg& d, ui::ScriptedPrompts& p) {
+         p.menuAnswers = {SC_CLOSE};
+         QTest::keyClick(d.Widget(), Qt::Key_Space, Qt::AltModifier);
+     },
+     IDCANCEL},
+};
+const std::string kQuitQuestion = "The recorded path has not been saved. Quit anyway?";
+
+TEST_F(MainDialog, EveryWayOutEndsAtOnceWhenNothingIsUnsaved) {
+    for (const WayOut& w : kWaysOut) {
+        m_prompts.messages.clear();
+        CQuorvelDlg dlg;
+        QTimer::singleShot(50, [&] {
+            // A sound and a record toggle that wrote no sample yet: nothing to lose.
+            m_prompts.fileAnswers = {m_wave};
+            dlg.OnClickWave();
+            dlg.OnRecordEvent(0, 1);
+            dlg.OnRecordEvent(0, 0);
+            w.act(dlg, m_prompts);
+        });
+        EXPECT_EQ(dlg.DoModal(), w.result) << w.name;
+        EXPECT_TRUE(m_prompts.messages.empty()) << w.name;
+    }
+}
+
+TEST_F(MainDialog, EveryWayOutAsksAboutARecordedPathAndNoKeepsTheWindow) {
+    for (const WayOut& w : kWaysOut) {
+        ClearState();
+        m_prompts.messages.clear();
+        m_prompts.messageAnswers = {IDNO, IDYES};
+        CQuorvelDlg dlg;
+        bool stayedAfterNo = false;
+        QTimer::singleShot(50, [&] {
+            RecordTwoSamples(dlg);
+            w.act(dlg, m_prompts);
+            stayedAfterNo = dlg.IsModalRunning() && dlg.Widget()->isVisible();
+            w.act(dlg, m_prompts);
+        });
+        EXPECT_EQ(dlg.DoModal(), w.result) << w.name;
+        EXPECT_TRUE(stayedAfterNo) << w.name;
+        ASSERT_EQ(Texts(), (std::vector<std::string>{kQuitQuestion, kQuitQuestion})) << w.name;
+        EXPECT_EQ(m_prompts.messages[0].type, UINT(MB_YESNO | MB_ICONQUESTION));
+        // Quitting anyway leaves the work file for the next start to keep.
+        EXPECT_FALSE(ReadSample(dlg.WorkFilePath(), 1).empty()) << w.name;
+    }
+}
+
+// Whether the question comes depends on what happened to the path since it was recorded.
+TEST_F(MainDialog, AskingFollowsWhatHappenedToThePath) {
+    const std::string saved = testenv::Root() + "/kept.a3d";
     struct Case {
-        std::function<void(CQuorvelDlg&)> act;
-        intptr_t result;
+        const char* name;
+        std::function<void(CQuorvelDlg&)> after; // runs after two samples were recorded
+        bool asks;
     };
     const Case cases[] = {
-        {[](CQuorvelDlg& d) {
-             QWidget* w = ui::WidgetFromHwnd(d.GetDlgItem(CQuorvelDlg::IDC_EXIT)->GetSafeHwnd());
-             QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        {"recorded", [](CQuorvelDlg&) {}, true},
+        {"saved",
+         [&](CQuorvelDlg& d) {
+             m_prompts.fileAnswers = {saved};
+             d.OnClickSaveA3d();
          },
-         0},
-        {[](CQuorvelDlg& d) { QTest::keyClick(d.Widget(), Qt::Key_Return); }, IDOK},
-        {[](CQuorvelDlg& d) { QTest::keyClick(d.Widget(), Qt::Key_Escape); }, IDCANCEL},
-        {[](CQuorvelDlg& d) { d.Widget()->close(); }, IDCANCEL},
+         false},
+        {"saved, then edited",
+         [&](CQuorvelDlg& d) {
+             m_prompts.fileAnswers = {saved};
+             d.OnClickSaveA3d();
+             ASSERT_TRUE(WriteSample(d.WorkFilePath(), 0, "009 009 009 "));
+         },
+         true},
+        {"saved, then loaded again, then recorded anew",
+         [&](CQuorvelDlg& d) {
+             m_prompts.fileAnswers = {saved};
+             d.OnClickSaveA3d();
+             m_prompts.fileAnswers = {saved};
+             d.OnClickLoadA3d();
+             d.OnRecordEvent(0, 1);
+             d.OnTimer(TIMER_RECORD);
+             d.OnRecordEvent(0, 0);
+         },
+         true},
+        {"loaded",
+         [&](CQuorvelDlg& d) {
+             m_prompts.fileAnswers = {saved};
+             d.OnClickLoadA3d();
+         },
+         false},
     };
     for (const Case& c : cases) {
+        testenv::WriteFile(saved, "[PathName]\r\nPN=" + m_wave + "\r\n[A3dRecPos]\r\nREC00=001 001 001 \r\n");
+        m_prompts.messages.clear();
+        m_prompts.messageAnswers = {IDYES};
         CQuorvelDlg dlg;
-        QTimer::singleShot(50, [&] { c.act(dlg); });
-        EXPECT_EQ(dlg.DoModal(), c.result);
+        QTimer::singleShot(50, [&] {
+            RecordTwoSamples(dlg);
+            c.after(dlg);
+            m_prompts.messages.clear();
+            dlg.OnClickExit();
+        });
+        EXPECT_EQ(dlg.DoModal(), 0) << c.name;
+        EXPECT_EQ(Texts(), c.asks ? std::vector<std::string>{kQuitQuestion} : std::vector<std::string>{})
+            << c.name;
     }
+}
+
+// A work file an earlier session left with samples is kept under recovered/ before the start
+// clears it, the user is told where, and only the 20 newest are kept.
+TEST_F(MainDialog, StartKeepsAnEarlierSessionsPathInRecovered) {
+    const std::string state = win::GetWindowsDirectory();
+    const std::string recovered = state + "/recovered";
+    const std::string path =
+        "[PathName]\r\nPN=/snd/a.wav\r\n[A3dRecPos]\r\nREC00=001 002 003 \r\nREC01=004 005 006 ";
+    // 21 older ones, two within one second, and a file of the user's own that is never pruned.
+    for (int i = 0; i < 21; ++i)
+        testenv::WriteFile(
+            recovered + "/2020-01-01_00-00-" + (i < 10 ? "0" : "") + std::to_string(i) + ".a3d", "old");
+    testenv::WriteFile(recovered + "/2020-01-01_00-00-00-2.a3d", "old");
+    testenv::WriteFile(recovered + "/mine.a3d", "mine");
+    testenv::WriteFile(state + "/a3dsave.tmp", path);
+
+    Create();
+    EXPECT_FALSE(win::FileExists(m_dlg->WorkFilePath()));
+    ASSERT_EQ(m_prompts.messages.size(), 1u);
+    const std::string told = m_prompts.messages[0].text;
+    const std::string prefix =
+        "The path of an earlier session was not saved. It has been kept as " + recovered + "/";
+    ASSERT_EQ(told.rfind(prefix, 0), 0u) << told;
+    const std::string kept = told.substr(prefix.size(), told.size() - prefix.size() - 1);
+    EXPECT_EQ(testenv::ReadFile(recovered + "/" + kept), path);
+
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(recovered))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 21u); // 20 recovered and the user's own
+    EXPECT_EQ(names.back(), "mine.a3d");
+    // 22 older ones and the new one: the three oldest went, the two of second 00 and second 01.
+    EXPECT_EQ(names.front(), "2020-01-01_00-00-02.a3d");
+    EXPECT_NE(std::find(names.begin(), names.end(), kept), names.end());
+
+    // The same second again: a new name, never the earlier copy overwritten.
+    m_dlg->DestroyWindow();
+    m_dlg.reset();
+    m_prompts.messages.clear();
+    testenv::WriteFile(state + "/a3dsave.tmp", path + "\r\nREC02=007 008 009 \r\n");
+    Create();
+    ASSERT_EQ(m_prompts.messages.size(), 1u);
+    EXPECT_NE(m_prompts.messages[0].text, told);
+    EXPECT_EQ(testenv::ReadFile(recovered + "/" + kept), path);
+}
+
+TEST_F(MainDialog, APathThatCannotBeKeptStaysInTheWorkFile) {
+    const std::string state = win::GetWindowsDirectory();
+    const std::string path = "[PathName]\r\nPN=/snd/a.wav\r\n[A3dRecPos]\r\nREC00=001 002 003 \r\n";
+    testenv::WriteFile(state + "/recovered", "a file where the folder should be");
+    testenv::WriteFile(state + "/a3dsave.tmp", path);
+    Create();
+    EXPECT_EQ(testenv::ReadFile(m_dlg->WorkFilePath()), path);
+    ASSERT_EQ(m_prompts.messages.size(), 1u);
+    EXPECT_NE(m_prompts.messages[0].text.find("could not be kept"), std::string::npos);
+    std::filesystem::remove(state + "/recovered");
+}
+
+// A file handed in (the command line, a later start) opens as OPEN or OPEN A3D would take it.
+TEST_F(MainDialog, HandedFilesOpenAsIfChosen) {
+    const std::string a3d = testenv::Root() + "/walk.a3d";
+    const std::string bytes = "[PathName]\r\nPN=" + m_wave + "\r\n[A3dRecPos]\r\nREC00=001 002 003 \r\n";
+    testenv::WriteFile(a3d, bytes);
+    testenv::WriteFile(testenv::Root() + "/notes.txt", "text");
+    Create();
+    m_dlg->OpenFile(m_wave);
+    EXPECT_NE(m_dlg->m_pMarkerFrame, nullptr);
+    EXPECT_EQ(m_dlg->m_szWavePath, m_wave);
+    EXPECT_TRUE(m_prompts.fileDialogs.empty());
+
+    m_dlg->OpenFile(a3d);
+    EXPECT_EQ(m_dlg->m_strA3dPath, a3d);
+    EXPECT_EQ(testenv::ReadFile(m_dlg->WorkFilePath()), bytes);
     EXPECT_TRUE(m_prompts.messages.empty());
+
+    // A recorded path that was not saved is not replaced without asking.
+    m_dlg->OnRecordEvent(0, 1);
+    m_dlg->OnTimer(TIMER_RECORD);
+    m_dlg->OnRecordEvent(0, 0);
+    const std::string recorded = testenv::ReadFile(m_dlg->WorkFilePath());
+    m_prompts.messageAnswers = {IDNO};
+    m_dlg->OpenFile(a3d);
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{"The recorded path has not been saved. Load " + a3d + " anyway?"});
+    EXPECT_EQ(testenv::ReadFile(m_dlg->WorkFilePath()), recorded);
+
+    m_prompts.messages.clear();
+    m_dlg->OpenFile(testenv::Root() + "/notes.txt");
+    m_dlg->OpenFile(testenv::Root() + "/missing.wav");
+    ASSERT_EQ(m_prompts.messages.size(), 2u);
+    EXPECT_NE(m_prompts.messages[0].text.find("neither a .wav sound nor an .a3d path"), std::string::npos);
+    EXPECT_NE(m_prompts.messages[1].text.find("no such file"), std::string::npos);
+    EXPECT_EQ(testenv::ReadFile(m_dlg->WorkFilePath()), recorded);
 }
 
 TEST_F(MainDialog, AControlThatCannotBeCreatedEndsTheDialogWithoutAMessage) {

@@ -573,9 +573,12 @@ def run_session(args, x, work):
             raise StepFailed("the program did not end after EXIT")
         if status != 0:
             raise StepFailed("the program ended with status %d: %s" % (status, prog.program_output()))
-        if read_bytes(prog.work_file) != expected or read_bytes(walk + ".a3d") != expected:
-            raise StepFailed("the files changed after the editor closed")
-        log("EXIT ended the program")
+        if read_bytes(walk + ".a3d") != expected:
+            raise StepFailed("the .a3d file changed after the editor closed")
+        # Everything was written back into the loaded .a3d: nothing is left for a later start to recover.
+        if os.path.exists(prog.work_file):
+            raise StepFailed("the work file outlived a session with nothing unsaved")
+        log("EXIT ended the program and cleared the saved work file")
     finally:
         prog.stop()
 

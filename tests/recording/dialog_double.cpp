@@ -29,6 +29,12 @@ int CQuorvelDlg::OnCreate() {
     return 0;
 }
 void CQuorvelDlg::OnDestroy() {}
+void CQuorvelDlg::OnOK() {
+    CDialog::OnOK();
+}
+void CQuorvelDlg::OnCancel() {
+    CDialog::OnCancel();
+}
 bool CQuorvelDlg::OnInitDialog() {
     return CDialog::OnInitDialog();
 }

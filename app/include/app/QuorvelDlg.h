@@ -91,6 +91,24 @@ public:
     // The work file: "<m_szWindowsDir>/a3dsave.tmp".
     std::string WorkFilePath() const;
 
+    // Files handed in from the command line or by a later start, as OPEN (a .wav) or OPEN A3D
+    // (an .a3d) would take them; waits while another box of the program is open.
+    void OpenFile(const std::string& path);
+    void OpenWave(const std::string& path); // audio/: OPEN with this file chosen
+    void LoadA3d(const std::string& path);  // recording/: OPEN A3D with this file chosen
+    void OpenA3d(const std::string& path);  // recording/: LoadA3d after the questions OPEN A3D asks
+    void RaiseWindow();
+    // recording/: the work file holds samples that match neither the .a3d file last saved nor
+    // the one last loaded (a path recorded or edited since).
+    bool PathIsUnsaved() const;
+    // recording/: at start, a work file with samples left by an earlier session is copied to
+    // recovered/ and the user is told; false when it could not be kept (it must stay).
+    bool KeepRecoveredPath();
+    // Every way out asks this first: true when the program may end.
+    bool ConfirmQuit();
+    void OnOK() override;
+    void OnCancel() override;
+
     // Data members, in the order the dialog declares them.
     IDirect3DRM* m_pD3DRM = nullptr;
     IDirectDrawClipper* m_pClipper = nullptr;
@@ -145,6 +163,10 @@ public:
     static constexpr int IDC_RECORD = 1021;
     CZarnButton m_ctlRecord;
     HICON m_hIcon = nullptr;
+    // Beyond the dialog's own members: the .a3d file last saved to, and the file to open once
+    // the window is up (the command line's FILE).
+    std::string m_strSavedPath;
+    std::string m_strPendingFile;
 
     // The first paint makes the device and the scene setup; shared by the whole process.
     static bool s_bFirstPaint;
