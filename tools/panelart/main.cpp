@@ -2,6 +2,7 @@
 // The labels are placed from the dialog template itself, so the art cannot drift from the layout.
 //
 //   panelart <dialog-102.json> <out-panel.bmp> <out-icon-32.png> <out-icon-16.png>
+//   panelart --desktop-icons <folder>     (16.png .. 256.png and quorvel.svg)
 
 #include "ui/template.h"
 
@@ -16,7 +17,12 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <QtMath>
+
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -124,31 +130,44 @@ QImage DrawPanel(const std::vector<Placed>& items) {
     return img.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
 }
 
-// A small speaker with a dot in space: 16 colours, as the icon resource wants.
-QImage DrawIcon(int size) {
+// The icon's shapes on a 32-unit square: a speaker sending waves into space. The PNGs of every
+// size and the SVG are drawn from this one description, so they cannot drift apart.
+constexpr QRectF kIconPlate(1, 1, 30, 30);
+constexpr double kIconPlateRadius = 5;
+constexpr QPointF kIconSpeaker[] = {{6, 12}, {11, 12}, {17, 6}, {17, 26}, {11, 20}, {6, 20}};
+struct IconWave {
+    QRectF box;
+    int startDegrees;
+    int spanDegrees;
+};
+constexpr IconWave kIconWaves[] = {{QRectF(14, 10, 10, 12), -50, 100}, {QRectF(14, 6, 16, 20), -50, 100}};
+constexpr double kIconWaveWidth = 2;
+const QColor kIconPlateColour(0, 0, 128);
+const QColor kIconSpeakerColour(192, 192, 192);
+const QColor kIconWaveColour(255, 255, 0);
+
+QImage PaintIcon(int size) {
     QImage img(size, size, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.scale(size / 32.0, size / 32.0);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 128));
-    p.drawRoundedRect(QRectF(1, 1, 30, 30), 5, 5);
-    QPainterPath spk;
-    spk.moveTo(6, 12);
-    spk.lineTo(11, 12);
-    spk.lineTo(17, 6);
-    spk.lineTo(17, 26);
-    spk.lineTo(11, 20);
-    spk.lineTo(6, 20);
-    spk.closeSubpath();
-    p.setBrush(QColor(192, 192, 192));
-    p.drawPath(spk);
-    p.setPen(QPen(QColor(255, 255, 0), 2));
+    p.setBrush(kIconPlateColour);
+    p.drawRoundedRect(kIconPlate, kIconPlateRadius, kIconPlateRadius);
+    p.setBrush(kIconSpeakerColour);
+    p.drawPolygon(kIconSpeaker, static_cast<int>(std::size(kIconSpeaker)));
+    p.setPen(QPen(kIconWaveColour, kIconWaveWidth));
     p.setBrush(Qt::NoBrush);
-    p.drawArc(QRectF(14, 10, 10, 12), -50 * 16, 100 * 16);
-    p.drawArc(QRectF(14, 6, 16, 20), -50 * 16, 100 * 16);
+    for (const IconWave& w : kIconWaves)
+        p.drawArc(w.box, w.startDegrees * 16, w.spanDegrees * 16);
     p.end();
+    return img;
+}
+
+// 16 colours, as the icon resource wants.
+QImage DrawIcon(int size) {
+    const QImage img = PaintIcon(size);
     // Reduce to the 16 colours of the classic palette, keeping transparency.
     QVector<QRgb> palette = {0x00000000, 0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080,
                              0xFF800080, 0xFF008080, 0xFFC0C0C0, 0xFF808080, 0xFFFF0000, 0xFF00FF00,
@@ -157,13 +176,69 @@ QImage DrawIcon(int size) {
     return indexed.convertToFormat(QImage::Format_ARGB32);
 }
 
+QString Number(double v) {
+    return QString::number(v, 'g', 6);
+}
+
+// The same shapes as scalable art for the desktop's icon theme.
+QString IconSvg() {
+    QString svg = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" "
+                                 "viewBox=\"0 0 32 32\">\n");
+    svg += QStringLiteral("  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" fill=\"%6\"/>\n")
+               .arg(Number(kIconPlate.x()), Number(kIconPlate.y()), Number(kIconPlate.width()),
+                    Number(kIconPlate.height()), Number(kIconPlateRadius), kIconPlateColour.name());
+    QStringList points;
+    for (const QPointF& pt : kIconSpeaker)
+        points << Number(pt.x()) + u',' + Number(pt.y());
+    svg += QStringLiteral("  <polygon points=\"%1\" fill=\"%2\"/>\n")
+               .arg(points.join(u' '), kIconSpeakerColour.name());
+    for (const IconWave& w : kIconWaves) {
+        // Qt's angles run counter-clockwise on the screen from three o'clock.
+        const double rx = w.box.width() / 2, ry = w.box.height() / 2;
+        const QPointF c = w.box.center();
+        const auto at = [&](double degrees) {
+            const double a = qDegreesToRadians(degrees);
+            return QPointF(c.x() + rx * std::cos(a), c.y() - ry * std::sin(a));
+        };
+        const QPointF from = at(w.startDegrees), to = at(w.startDegrees + w.spanDegrees);
+        svg += QStringLiteral("  <path d=\"M %1 %2 A %3 %4 0 %5 0 %6 %7\" fill=\"none\" stroke=\"%8\" "
+                              "stroke-width=\"%9\"/>\n")
+                   .arg(Number(from.x()), Number(from.y()), Number(rx), Number(ry),
+                        QString::number(w.spanDegrees > 180 ? 1 : 0), Number(to.x()), Number(to.y()),
+                        kIconWaveColour.name(), Number(kIconWaveWidth));
+    }
+    svg += QStringLiteral("</svg>\n");
+    return svg;
+}
+
+// The desktop's icon theme: full colour at every size it asks for, and the SVG.
+int WriteDesktopIcons(const QString& folder) {
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        if (!PaintIcon(size).save(QStringLiteral("%1/%2.png").arg(folder).arg(size), "PNG")) {
+            std::fprintf(stderr, "panelart: cannot write the %d pixel icon in %s\n", size,
+                         qPrintable(folder));
+            return 1;
+        }
+    }
+    QFile svg(folder + QStringLiteral("/quorvel.svg"));
+    if (!svg.open(QIODevice::WriteOnly) || svg.write(IconSvg().toUtf8()) < 0 || !svg.flush()) {
+        std::fprintf(stderr, "panelart: cannot write %s\n", qPrintable(svg.fileName()));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--desktop-icons") == 0)
+        return WriteDesktopIcons(QString::fromLocal8Bit(argv[2]));
     if (argc != 5) {
-        std::fprintf(stderr, "usage: panelart <dialog.json> <panel.bmp> <icon32.png> <icon16.png>\n");
+        std::fprintf(stderr, "usage: panelart <dialog.json> <panel.bmp> <icon32.png> <icon16.png>\n"
+                             "       panelart --desktop-icons <folder>\n");
         return 2;
     }
     QFile f(argv[1]);
