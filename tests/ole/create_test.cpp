@@ -151,6 +151,7 @@ protected:
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_DATA_HOME", QString::fromStdString(dataHome));
         p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QString::fromStdString(testenv::BuildDir() + "/bin/regctl"), args);
         if (!p.waitForFinished(30000))
             return -1;
@@ -166,7 +167,7 @@ TEST_F(Regctl, RegistersAndUnregistersALibraryThroughItsEntryPoints) {
     ole::SetCurrentRegistry(&reg);
     std::string out;
     ASSERT_EQ(Run({QString::fromStdString(TestLib())}, home, &out), 0) << out;
-    EXPECT_NE(out.find(TestLib() + ": 0x00000000"), std::string::npos) << out;
+    EXPECT_EQ(out, "registered " + TestLib() + "\n");
 
     auto e = reg.FindClass(testlib::CLSID_Counter);
     ASSERT_TRUE(e);
@@ -185,6 +186,7 @@ TEST_F(Regctl, RegistersAndUnregistersALibraryThroughItsEntryPoints) {
     EXPECT_EQ(LoadRegTypeLib(testlib::LIBID, 2, 0, 0, tl.put()), TYPE_E_LIBNOTREGISTERED);
 
     ASSERT_EQ(Run({"-u", QString::fromStdString(TestLib())}, home, &out), 0) << out;
+    EXPECT_EQ(out, "unregistered " + TestLib() + "\n");
     EXPECT_FALSE(reg.FindClass(testlib::CLSID_Counter));
     EXPECT_EQ(LoadRegTypeLib(testlib::LIBID, 1, 0, 0, tl.put()), TYPE_E_LIBNOTREGISTERED);
     ole::SetCurrentRegistry(nullptr);
@@ -193,14 +195,26 @@ TEST_F(Regctl, RegistersAndUnregistersALibraryThroughItsEntryPoints) {
 TEST_F(Regctl, FailsWhenTheLibraryCannotRegister) {
     std::string out;
     EXPECT_NE(Run({"/nonexistent/libgone.so"}, testenv::Root() + "/regctl-none", &out), 0);
-    EXPECT_NE(out.find("0x800401F8"), std::string::npos) << out;
+    EXPECT_EQ(
+        out.rfind("regctl: could not register /nonexistent/libgone.so: the library cannot be loaded (", 0),
+        0u)
+        << out;
+    EXPECT_NE(out.find("(0x800401F8)\n"), std::string::npos) << out;
 
     // A store that cannot be written: the type library step fails first and nothing else is written.
     testenv::WriteFile(testenv::Root() + "/regctl-file", "x");
     EXPECT_NE(Run({QString::fromStdString(TestLib())}, testenv::Root() + "/regctl-file", &out), 0);
-    EXPECT_NE(out.find("0x80040200"), std::string::npos) << out;
+    EXPECT_NE(out.find("could not register " + TestLib() +
+                       ": its type library could not be written to the registry " + testenv::Root() +
+                       "/regctl-file/quorvel/registry.ini (0x80040200)"),
+              std::string::npos)
+        << out;
 
-    EXPECT_NE(Run({}, testenv::Root()), 0) << "no library given";
+    EXPECT_EQ(Run({}, testenv::Root(), &out), 2) << "no library given";
+    EXPECT_EQ(out.rfind("usage: regctl", 0), 0u) << out;
+    EXPECT_EQ(Run({"--help"}, testenv::Root(), &out), 0);
+    EXPECT_NE(out.find("-u          unregister"), std::string::npos) << out;
+    EXPECT_EQ(Run({"--bogus"}, testenv::Root(), &out), 2);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // entries through DllRegisterServer (or remove them through DllUnregisterServer with -u).
 
 #include "ole/create.h"
+#include "ole/registry.h"
 
 #include <QFileInfo>
 #include <QLibrary>
@@ -13,9 +14,41 @@
 
 namespace {
 
-int Usage() {
-    std::fprintf(stderr, "usage: regctl [-u] <library.so>...\n");
-    return 2;
+constexpr const char* kUsage =
+    "usage: regctl [-u] <library.so>...\n"
+    "Registers control libraries in the control registry (%s), each through its own\n"
+    "DllRegisterServer; with -u removes them through DllUnregisterServer.\n"
+    "  -u          unregister instead of register\n"
+    "  -h, --help  show this help and exit\n";
+
+int Usage(std::FILE* to, int status) {
+    std::fprintf(to, kUsage, ole::Registry::DefaultPath().c_str());
+    return status;
+}
+
+// The result in words: what went wrong, as far as the code tells it.
+std::string Reason(HRESULT hr, const std::string& why) {
+    const std::string registry = ole::Registry::DefaultPath();
+    switch (hr) {
+    case CO_E_DLLNOTFOUND:
+        return "the library cannot be loaded (" + why + ")";
+    case CO_E_ERRORINDLL:
+        return "it is not a control library (" + why + ")";
+    case SELFREG_E_TYPELIB:
+        return "its type library could not be written to the registry " + registry;
+    case SELFREG_E_CLASS:
+        return "its classes could not be written to the registry " + registry;
+    case REGDB_E_WRITEREGDB:
+        return "the registry " + registry + " could not be written";
+    case REGDB_E_READREGDB:
+        return "the registry " + registry + " could not be read";
+    case E_ACCESSDENIED:
+        return "access denied";
+    case E_OUTOFMEMORY:
+        return "out of memory";
+    default:
+        return why.empty() ? "the library reported a failure" : why;
+    }
 }
 
 // The library's result, or a failure of our own when it cannot be asked.
@@ -44,21 +77,28 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-u") == 0)
             unregister = true;
+        else if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0)
+            return Usage(stdout, 0);
         else if (argv[i][0] == '-')
-            return Usage();
+            return Usage(stderr, 2);
         else
             files.emplace_back(argv[i]);
     }
     if (files.empty())
-        return Usage();
+        return Usage(stderr, 2);
     int status = 0;
     for (const auto& f : files) {
         std::string why;
         const HRESULT hr = RunEntryPoint(f, unregister, why);
-        std::printf("%s: 0x%08X%s%s\n", f.c_str(), static_cast<unsigned>(hr), why.empty() ? "" : " ",
-                    why.c_str());
-        if (FAILED(hr))
+        if (SUCCEEDED(hr)) {
+            std::printf("%s %s\n", unregister ? "unregistered" : "registered", f.c_str());
+        } else {
+            // The code stays in the message, for searching; the words say what it means.
+            std::fprintf(stderr, "regctl: could not %s %s: %s (0x%08X)\n",
+                         unregister ? "unregister" : "register", f.c_str(), Reason(hr, why).c_str(),
+                         static_cast<unsigned>(hr));
             status = 1;
+        }
     }
     return status;
 }
