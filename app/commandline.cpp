@@ -33,7 +33,9 @@ QCommandLineParser& Prepare(QCommandLineParser& parser) {
     parser.addOption(
         QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
                            QCoreApplication::translate("CommandLine", "Show this help and exit.")));
-    parser.addVersionOption();
+    parser.addOption(
+        QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},
+                           QCoreApplication::translate("CommandLine", "Show the version and exit.")));
     AddOptions(parser);
     return parser;
 }
