@@ -327,6 +327,9 @@ const WayOut kWaysOut[] = {
     {"window menu Close",
      [](CQuorvelDlg& d, ui::ScriptedPrompts& p) {
          p.menuAnswers = {SC_CLOSE};
+         // The window menu's key is the window's shortcut: it needs the window active, which a
+         // loaded machine may not have made it yet.
+         EXPECT_TRUE(QTest::qWaitForWindowActive(d.Widget()));
          QTest::keyClick(d.Widget(), Qt::Key_Space, Qt::AltModifier);
      },
      IDCANCEL},
