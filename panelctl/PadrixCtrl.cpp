@@ -1,5 +1,6 @@
 #include "PadrixCtrl.h"
 
+#include "FocusMark.h"
 #include "PanelArgs.h"
 #include "panelctl/PanelClassIds.h"
 #include "PanelKeys.h"
@@ -16,7 +17,6 @@ const QColor kBack(18, 34, 26);
 const QColor kCentre(32, 62, 46);
 const QColor kGrid(52, 98, 72);
 const QColor kBorder(110, 170, 130);
-const QColor kFocusBorder(220, 240, 225);
 const QColor kPadPointColor(255, 214, 40);
 } // namespace
 
@@ -96,9 +96,11 @@ void CPadrixCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT&) {
             r = cellRect(m_nCellA, m_nCellB);
         p->fillRect(r, dim(kPadPointColor));
     }
-    p->setPen(m_bFocus ? kFocusBorder : dim(kBorder));
+    p->setPen(dim(kBorder));
     p->setBrush(Qt::NoBrush);
     p->drawRect(QRect(x0, y0, rcBounds.Width() - 1, rcBounds.Height() - 1));
+    if (m_bFocus)
+        DrawFocusMark(p, QRect(x0, y0, rcBounds.Width(), rcBounds.Height()));
     p->restore();
 }
 
@@ -166,6 +168,10 @@ void CPadrixCtrl::OnKeyDown(UINT key, UINT, UINT) {
     b = ClampCell(b);
     if (a != m_nCellA || b != m_nCellB)
         Pick(a, b);
+}
+
+UINT CPadrixCtrl::OnGetDlgCode() {
+    return DLGC_WANTARROWS;
 }
 
 void CPadrixCtrl::OnSetFocus() {

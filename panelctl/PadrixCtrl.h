@@ -22,6 +22,7 @@ protected:
     void OnLButtonUp(UINT flags, POINT pt) override;
     void OnMouseMove(UINT flags, POINT pt) override;
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    UINT OnGetDlgCode() override;
     void OnSetFocus() override;
     void OnKillFocus() override;
     void OnEnabledChanged() override;

@@ -1,10 +1,10 @@
 #include "VornButtonCtrl.h"
 
+#include "FocusMark.h"
 #include "panelctl/PanelClassIds.h"
 #include "PanelKeys.h"
 
 #include <QPainter>
-#include <QPen>
 
 namespace panelctl {
 
@@ -22,7 +22,7 @@ void CVornButtonCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT&) {
     const QRect r(rcBounds.left, rcBounds.top, rcBounds.Width(), rcBounds.Height());
     if (r.width() < 2 || r.height() < 2)
         return;
-    const bool down = m_bPressed && m_bInside;
+    const bool down = (m_bPressed && m_bInside) || m_bKeyDown;
     p->save();
     p->setRenderHint(QPainter::Antialiasing, false);
     // Half-transparent light and shade, so the label painted behind stays readable.
@@ -39,13 +39,8 @@ void CVornButtonCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT&) {
         p->fillRect(QRect(r.left() + 1, r.bottom(), r.width() - 1, 1), bottomRight);
         p->fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), bottomRight);
     }
-    if (m_bFocus && r.width() > 4 && r.height() > 4) {
-        QPen pen(QColor(255, 255, 255, 180));
-        pen.setStyle(Qt::DotLine);
-        p->setPen(pen);
-        p->setBrush(Qt::NoBrush);
-        p->drawRect(r.adjusted(2, 2, -3, -3));
-    }
+    if (m_bFocus)
+        DrawFocusMark(p, r);
     p->restore();
 }
 
@@ -87,11 +82,30 @@ void CVornButtonCtrl::OnLButtonUp(UINT, POINT pt) {
         FireClick();
 }
 
+// As the system's buttons: Space shows the key held and clicks when it is let go, Enter clicks
+// at once; a focused button takes Enter from the dialog.
 void CVornButtonCtrl::OnKeyDown(UINT key, UINT repeat, UINT) {
     if (!GetEnabled() || IsAutoRepeat(repeat))
         return;
-    if (key == kKeySpace || key == kKeyReturn || key == kKeyEnter)
+    if (key == kKeySpace) {
+        m_bKeyDown = true;
+        InvalidateControl(nullptr, false);
+    } else if (key == kKeyReturn || key == kKeyEnter) {
         FireClick();
+    }
+}
+
+void CVornButtonCtrl::OnKeyUp(UINT key, UINT repeat, UINT) {
+    if (key != kKeySpace || IsAutoRepeat(repeat) || !m_bKeyDown)
+        return;
+    m_bKeyDown = false;
+    InvalidateControl(nullptr, false);
+    if (GetEnabled())
+        FireClick();
+}
+
+UINT CVornButtonCtrl::OnGetDlgCode() {
+    return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
 }
 
 void CVornButtonCtrl::OnMouseEnterLeave(bool inside) {
@@ -108,11 +122,13 @@ void CVornButtonCtrl::OnKillFocus() {
     m_bFocus = false;
     // Losing focus mid-press (a box opened elsewhere) must not leave the button held.
     m_bPressed = false;
+    m_bKeyDown = false;
     InvalidateControl(nullptr, false);
 }
 
 void CVornButtonCtrl::OnEnabledChanged() {
     m_bPressed = false;
+    m_bKeyDown = false;
     InvalidateControl(nullptr, false);
 }
 

@@ -21,6 +21,8 @@ protected:
     void OnLButtonDblClk(UINT flags, POINT pt) override;
     void OnMouseMove(UINT flags, POINT pt) override;
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void OnKeyUp(UINT key, UINT repeat, UINT flags) override;
+    UINT OnGetDlgCode() override;
     void OnMouseEnterLeave(bool inside) override;
     void OnSetFocus() override;
     void OnKillFocus() override;
@@ -33,6 +35,7 @@ private:
 
     bool m_bPressed = false; // the left button went down on the control and is still held
     bool m_bInside = false;  // the pointer is over the control
+    bool m_bKeyDown = false; // Space is held on the focused control
     bool m_bFocus = false;
 };
 

@@ -1,5 +1,6 @@
 #include "VorntextCtrl.h"
 
+#include "FocusMark.h"
 #include "PanelArgs.h"
 #include "panelctl/PanelClassIds.h"
 
@@ -49,9 +50,22 @@ void CVorntextCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT&) {
     pdc->SetTextColor(TranslateColor(GetForeColor()));
     pdc->SetBkMode(TRANSPARENT);
     pdc->SetTextAlign(TA_RIGHT | TA_TOP);
-    pdc->ExtTextOut(rcBounds.right - 2, rcBounds.top + (rcBounds.Height() - extent.cy) / 2, ETO_CLIPPED,
-                    &rcBounds, text);
+    pdc->ExtTextOut(rcBounds.right - 1 - kFocusMarkWidth, rcBounds.top + (rcBounds.Height() - extent.cy) / 2,
+                    ETO_CLIPPED, &rcBounds, text);
     pdc->SelectObject(old);
+    if (m_bFocus)
+        DrawFocusMark(pdc->Painter(),
+                      QRect(rcBounds.left, rcBounds.top, rcBounds.Width(), rcBounds.Height()));
+}
+
+void CVorntextCtrl::OnSetFocus() {
+    m_bFocus = true;
+    InvalidateControl(nullptr, false);
+}
+
+void CVorntextCtrl::OnKillFocus() {
+    m_bFocus = false;
+    InvalidateControl(nullptr, false);
 }
 
 } // namespace panelctl

@@ -15,10 +15,13 @@ protected:
     void OnDraw(CDC* pdc, const RECT& rcBounds, const RECT& rcInvalid) override;
     void DoPropExchange(CPropExchange* pPX) override;
     void OnFontChanged() override;
+    void OnSetFocus() override;
+    void OnKillFocus() override;
     CLSID GetClassID() const override;
 
 private:
     int16_t m_nNumber = 0;
+    bool m_bFocus = false;
 };
 
 } // namespace panelctl

@@ -1,10 +1,13 @@
 #include "ZarnSWButtonCtrl.h"
 
+#include "FocusMark.h"
 #include "panelctl/PanelClassIds.h"
 #include "PanelKeys.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QPainter>
 #include <QPolygon>
 #include <QTimer>
@@ -18,14 +21,16 @@ constexpr int kRepeatDelayMs = 400;
 constexpr int kRepeatIntervalMs = 60;
 constexpr int kPageStep = 10;
 constexpr int kMinFontPx = 6;
+// The frame and the focus mark around the value: the digits never run under them.
+constexpr int kBorder = kFocusMarkWidth;
 
-// The arrows take a column at the right: wide enough to hit, never more than half the switch.
+// The arrows take a narrow column at the right, so the value keeps the most of a small switch.
 int ArrowColumn(int width) {
-    return std::clamp(width * 2 / 5, std::min(7, width), std::max(width / 2, 1));
+    return std::clamp(width / 4, std::min(5, width), std::max(width / 2, 1));
 }
 
-void DrawBevel(QPainter* p, const QRect& r, bool sunken) {
-    const QColor light(255, 255, 255), shade(128, 128, 128);
+void DrawBevel(QPainter* p, const QRect& r, bool sunken, const QPalette& pal) {
+    const QColor light = pal.color(QPalette::Light), shade = pal.color(QPalette::Dark);
     p->fillRect(QRect(r.left(), r.top(), r.width(), 1), sunken ? shade : light);
     p->fillRect(QRect(r.left(), r.top(), 1, r.height()), sunken ? shade : light);
     p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), sunken ? light : shade);
@@ -33,14 +38,12 @@ void DrawBevel(QPainter* p, const QRect& r, bool sunken) {
 }
 
 void DrawArrow(QPainter* p, const QRect& r, bool up, const QColor& c) {
-    const int half = std::max(1, std::min(r.width() - 4, r.height() * 2 - 2) / 2);
-    const int cx = r.left() + r.width() / 2;
-    const int h = std::max(1, half / 2 + 1);
+    const int h = std::clamp((r.width() + 1) / 2, 1, std::max(1, r.height() - 2));
+    const int cx = r.left() + (r.width() - 1) / 2;
     const int top = r.top() + (r.height() - h) / 2;
-    p->setPen(c);
     for (int i = 0; i < h; ++i) {
         const int w = up ? i : h - 1 - i;
-        p->drawLine(cx - w, top + i, cx + w, top + i);
+        p->fillRect(QRect(cx - w, top + i, 2 * w + 1, 1), c);
     }
 }
 } // namespace
@@ -81,9 +84,16 @@ void CZarnSWButtonCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT&) {
     const QRect r(rcBounds.left, rcBounds.top, rcBounds.Width(), rcBounds.Height());
     if (r.isEmpty())
         return;
+    // Drawn in the desktop's colours, as a spin box is: the value in Text on Base, the arrows in
+    // ButtonText on Button, so it reads under a light and a dark palette alike.
     const bool enabled = GetEnabled();
+    const QPalette pal = QApplication::palette();
+    const QPalette::ColorGroup group = enabled ? QPalette::Active : QPalette::Disabled;
     const QColor face = ToQColor(TranslateColor(GetBackColor()));
-    const QColor ink = enabled ? ToQColor(TranslateColor(GetForeColor())) : QColor(128, 128, 128);
+    const QColor field = pal.color(group, QPalette::Base);
+    const QColor ink = pal.color(group, QPalette::Text);
+    const QColor arrowInk =
+        enabled ? ToQColor(TranslateColor(GetForeColor())) : pal.color(group, QPalette::ButtonText);
     const int arrows = ArrowColumn(r.width());
     const QRect value(r.left(), r.top(), r.width() - arrows, r.height());
     const QRect up(value.right() + 1, r.top(), arrows, r.height() / 2);
@@ -92,38 +102,51 @@ void CZarnSWButtonCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT&) {
     p->save();
     p->setRenderHint(QPainter::Antialiasing, false);
     p->fillRect(r, face);
-    p->fillRect(value.adjusted(1, 1, -1, -1), enabled ? QColor(255, 255, 255) : face);
-    DrawBevel(p, value, true);
+    p->fillRect(value, field);
+    DrawBevel(p, value, true, pal);
     for (const auto& [rect, dir] : {std::pair{up, 1}, std::pair{down, -1}}) {
         if (rect.isEmpty())
             continue;
-        DrawBevel(p, rect, m_nHeldArrow == dir);
-        DrawArrow(p, rect.translated(m_nHeldArrow == dir ? 1 : 0, m_nHeldArrow == dir ? 1 : 0), dir > 0, ink);
+        const bool held = m_nHeldArrow == dir;
+        DrawBevel(p, rect, held, pal);
+        DrawArrow(p, rect.adjusted(1, 1, -1, -1).translated(held ? 1 : 0, held ? 1 : 0), dir > 0, arrowInk);
     }
 
-    // The switch is small: the stock font shrinks until the widest value of the stepping range
-    // fits, so every value in it is shown at one size; a wider value set by the host shrinks more.
-    const QString text = QString::number(m_lValue);
+    // The switch is small: a condensed face of the stock font, at the largest size at which the
+    // widest value of the stepping range fits, so every value in it is shown whole at one size;
+    // a wider value set by the host shrinks more.
+    const QRect text = value.adjusted(kBorder, kBorder - 1, -kBorder, -(kBorder - 1));
+    const QString number = QString::number(m_lValue);
     QFont font = InternalGetFont() ? CFont(InternalGetFont()->Desc()).Font() : p->font();
-    int px = std::max(kMinFontPx, value.height() - 4);
+    font.setStretch(QFont::Condensed);
+    int px = std::max(kMinFontPx, text.height());
     const auto fits = [&](const QString& s) {
         font.setPixelSize(px);
-        return QFontMetrics(font).horizontalAdvance(s) <= value.width() - 3;
+        const QFontMetrics fm(font);
+        return fm.horizontalAdvance(s) <= text.width() && fm.ascent() - fm.descent() / 2 <= text.height();
     };
     const QString widest = QString::number(SwitchRange{}.min);
     while (px > kMinFontPx && !fits(widest))
         --px;
-    while (px > kMinFontPx && !fits(text))
+    while (px > kMinFontPx && !fits(number))
         --px;
     font.setPixelSize(px);
     p->setFont(font);
     p->setPen(ink);
     p->setClipRect(value.adjusted(1, 1, -1, -1));
-    p->drawText(value.adjusted(1, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+    // Digits stand on a line centred in the field: their height is the cap height, not the line's.
+    const QFontMetrics fm(font);
+    const int digitHeight = fm.tightBoundingRect("0").height();
+    const int baseline = text.top() + (text.height() + digitHeight) / 2;
+    p->drawText(QPoint(text.right() + 1 - fm.horizontalAdvance(number), baseline), number);
     p->setClipping(false);
     if (m_bFocus)
-        p->fillRect(QRect(value.left() + 1, value.bottom() - 1, value.width() - 2, 1), QColor(0, 0, 128));
+        DrawFocusMark(p, value);
     p->restore();
+}
+
+UINT CZarnSWButtonCtrl::OnGetDlgCode() {
+    return DLGC_WANTARROWS;
 }
 
 int CZarnSWButtonCtrl::ArrowAt(POINT pt) const {

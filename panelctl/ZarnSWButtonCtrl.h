@@ -27,6 +27,7 @@ protected:
     void OnLButtonDblClk(UINT flags, POINT pt) override;
     void OnLButtonUp(UINT flags, POINT pt) override;
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    UINT OnGetDlgCode() override;
     void OnMouseWheel(int delta) override;
     void OnSetFocus() override;
     void OnKillFocus() override;

@@ -8,10 +8,12 @@
 #include "ui/resource.h"
 
 namespace {
-// The panel art never changes while the program runs, so it is read from the resources once.
-const CBitmap& PanelPicture() {
+// The panel art never changes while the program runs, so it is read from the resources once for
+// each scale: at 200 % the picture drawn at twice the detail.
+const CBitmap& PanelPicture(qreal scale) {
     static const CBitmap picture(ui::LoadBitmapResource(QuorvelResources(), "IDB_BACKGND"));
-    return picture;
+    static const CBitmap sharp(ui::LoadBitmapResource(QuorvelResources(), "IDB_BACKGND", 2.0));
+    return scale > 1.0 ? sharp : picture;
 }
 } // namespace
 
@@ -31,7 +33,7 @@ void CQuorvelDlg::OnPaint() {
     if (!m_bLeftMoved && !m_bRightMoved) {
         CPaintDC dc(this);
         std::unique_ptr<CDC> memory = CDC::CreateCompatibleDC(&dc);
-        const CBitmap* previous = memory->SelectObject(&PanelPicture());
+        const CBitmap* previous = memory->SelectObject(&PanelPicture(dc.DeviceScale()));
         dc.BitBlt(0, 0, PANEL_COPY_WIDTH, PANEL_COPY_HEIGHT, memory.get(), 0, 0, SRCCOPY);
         memory->SelectObject(previous);
     }

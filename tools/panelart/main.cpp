@@ -2,12 +2,15 @@
 // The labels are placed from the dialog template itself, so the art cannot drift from the layout.
 //
 //   panelart <dialog-102.json> <out-panel.bmp> <out-icon-32.png> <out-icon-16.png>
+// writes beside <out-panel.bmp> the same picture at twice the detail (<name>@2x.bmp, for 200 %)
+// and <name>.labels.json: where each label went and in which type.
 //   panelart --desktop-icons <folder>     (16.png .. 256.png and quorvel.svg)
 
 #include "ui/template.h"
 
 #include <QFile>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -19,10 +22,12 @@
 
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <vector>
 
 namespace {
@@ -61,73 +66,191 @@ void Bevel(QPainter& p, const QRect& r, bool raised) {
     p.drawLine(r.topRight(), r.bottomRight());
 }
 
-QFont LabelFont(int pixelSize, bool bold = true) {
-    QFont f("DejaVu Sans");
+// The labels' one type: a condensed bold face, so the longest key name fits over its key at the
+// size of the others.
+const char* const kLabelFamily = "DejaVu Sans Condensed";
+constexpr int kLargestLabelPx = 13;
+constexpr int kSmallestLabelPx = 9;
+
+QFont LabelFont(int pixelSize) {
+    QFont f(kLabelFamily);
     f.setPixelSize(pixelSize);
-    f.setBold(bold);
+    f.setBold(true);
     f.setStyleStrategy(QFont::PreferAntialias);
     return f;
 }
 
-// Shrinks the font until the text fits the width.
-void FitText(QPainter& p, const QRect& r, const QString& text, int flags, int maxPx) {
-    for (int px = maxPx; px >= 5; --px) {
-        p.setFont(LabelFont(px));
-        if (p.fontMetrics().horizontalAdvance(text) <= r.width() - 2)
-            break;
+// Where a label goes, in the panel's pixels at 100 %.
+struct Label {
+    int id;
+    QString text;
+    QRect place;
+    Qt::Alignment align;
+    QColor ink;
+};
+
+// The keys stand in a column at the right edge, too narrow for their names: each name sits in the
+// gap above its key, from the pads' frames to the panel's edge, centred over the key where it can.
+constexpr int kKeyLabelLeft = 427;
+constexpr int kKeyLabelRight = 494;
+
+constexpr const char* kPad = "{7C41E2B5-3A90-4D6E-A1F3-5E28B9C04D17}";
+constexpr const char* kKey = "{9E06D3A8-41B7-4C25-B8E9-0F7A2C61D543}";
+constexpr const char* kReadOut = "{2B8F5C14-6E3D-4A91-9C07-D4E1B8A26F30}";
+constexpr const char* kToggle = "{C5A31F70-8D04-4B6A-9E15-3B7D02F8E961}";
+
+std::vector<Label> LayOut(const std::vector<Placed>& items) {
+    std::vector<Label> out;
+    out.push_back({0, "QUORVEL", QRect(8, kViewSize + 4, kViewSize - 16, 16),
+                   Qt::AlignLeft | Qt::AlignVCenter, kAccent});
+    for (const Placed& it : items) {
+        const QRect& r = it.px;
+        if (it.label.isEmpty())
+            continue;
+        if (it.clsid == kPad) // the name above the frame
+            out.push_back({it.id, it.label, QRect(r.left() - 3, r.top() - 19, r.width() + 6, 15),
+                           Qt::AlignLeft | Qt::AlignBottom, kLabel});
+        else if (it.clsid == kKey)
+            out.push_back({it.id, it.label,
+                           QRect(kKeyLabelLeft, r.top() - 17, kKeyLabelRight - kKeyLabelLeft, 15),
+                           Qt::AlignHCenter | Qt::AlignBottom, kLabel});
+        else if (it.clsid == kReadOut) // above the box; to its left sits the previous axis's switch
+            out.push_back({it.id, it.label, QRect(r.left() - 3, r.top() - 20, r.width(), 15),
+                           Qt::AlignLeft | Qt::AlignBottom, kLabel});
+        else if (it.clsid == kToggle) // the name to its left
+            out.push_back({it.id, it.label, QRect(r.left() - 90, r.top(), 84, r.height()),
+                           Qt::AlignRight | Qt::AlignVCenter, kAccent});
     }
-    p.drawText(r, flags, text);
+    return out;
 }
 
-QImage DrawPanel(const std::vector<Placed>& items) {
-    QImage img(kPanelWidth, kPanelHeight, QImage::Format_RGB32);
+// The largest size at which every label fits its place whole; 0 if none does.
+int LabelSize(const std::vector<Label>& labels) {
+    for (int px = kLargestLabelPx; px >= kSmallestLabelPx; --px) {
+        const QFontMetrics fm(LabelFont(px));
+        const bool fits = std::all_of(labels.begin(), labels.end(), [&](const Label& l) {
+            return fm.horizontalAdvance(l.text) <= l.place.width() && fm.height() <= l.place.height() + 2;
+        });
+        if (fits)
+            return px;
+    }
+    return 0;
+}
+
+// The rectangle the text is drawn in: its own width, aligned in its place; a key's name centred
+// over the key where the gap allows.
+QRect TextRect(const Label& l, const QFontMetrics& fm, const std::vector<Placed>& items) {
+    const int width = fm.horizontalAdvance(l.text);
+    int left = l.place.left();
+    if (l.align & Qt::AlignRight) {
+        left = l.place.right() + 1 - width;
+    } else if (l.align & Qt::AlignHCenter) {
+        int centre = l.place.center().x();
+        for (const Placed& it : items)
+            if (it.id == l.id)
+                centre = it.px.center().x();
+        left = std::clamp(centre - width / 2, l.place.left(), l.place.right() + 1 - width);
+    }
+    return QRect(left, l.place.top(), width, l.place.height());
+}
+
+// 256 colours: the picture's most used ones, every other pixel taking the nearest of them. The
+// panel has few colours beyond the edges of its letters, so it keeps its look (a fixed colour
+// cube would flatten the gradient and tint the keys).
+QImage ToIndexed(const QImage& rgb) {
+    std::map<QRgb, int> uses;
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            ++uses[rgb.pixel(x, y) | 0xFF000000];
+    std::vector<std::pair<int, QRgb>> byUse;
+    for (const auto& [colour, n] : uses)
+        byUse.push_back({n, colour});
+    std::sort(byUse.begin(), byUse.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    QVector<QRgb> table;
+    for (size_t i = 0; i < byUse.size() && i < 256; ++i)
+        table.push_back(byUse[i].second);
+    std::map<QRgb, uchar> nearest;
+    for (const auto& [colour, n] : uses) {
+        int best = 0;
+        long bestDistance = -1;
+        for (int i = 0; i < table.size(); ++i) {
+            const long dr = qRed(colour) - qRed(table[i]), dg = qGreen(colour) - qGreen(table[i]),
+                       db = qBlue(colour) - qBlue(table[i]);
+            const long d = dr * dr + dg * dg + db * db;
+            if (bestDistance < 0 || d < bestDistance) {
+                bestDistance = d;
+                best = i;
+            }
+        }
+        nearest[colour] = static_cast<uchar>(best);
+    }
+    QImage out(rgb.size(), QImage::Format_Indexed8);
+    out.setColorTable(table);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            out.setPixel(x, y, nearest[rgb.pixel(x, y) | 0xFF000000]);
+    return out;
+}
+
+QImage DrawPanel(const std::vector<Placed>& items, const std::vector<Label>& labels, int labelPx, int scale) {
+    QImage img(kPanelWidth * scale, kPanelHeight * scale, QImage::Format_RGB32);
     QPainter p(&img);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     QLinearGradient g(0, 0, 0, kPanelHeight);
     g.setColorAt(0, kPanel.lighter(110));
     g.setColorAt(1, kPanel.darker(115));
-    p.fillRect(img.rect(), g);
+    p.fillRect(QRect(0, 0, kPanelWidth, kPanelHeight), g);
 
     // The frame of the 3-D view (the view itself is drawn over it).
     Bevel(p, QRect(0, 0, kViewSize + 1, kViewSize + 1), false);
-    p.setFont(LabelFont(11));
-    p.setPen(kAccent);
-    p.drawText(QRect(8, kViewSize + 4, kViewSize - 16, 16), Qt::AlignLeft | Qt::AlignVCenter, "QUORVEL");
 
     for (const Placed& it : items) {
         const QRect& r = it.px;
-        if (it.clsid == "{7C41E2B5-3A90-4D6E-A1F3-5E28B9C04D17}") { // pad: a frame, its name above
+        if (it.clsid == kPad) {
             Bevel(p, r.adjusted(-3, -3, 2, 2), false);
-            p.setPen(kLabel);
-            p.setFont(LabelFont(10));
-            p.drawText(QRect(r.left(), r.top() - 17, r.width(), 14), Qt::AlignLeft | Qt::AlignBottom,
-                       it.label);
-        } else if (it.clsid == "{9E06D3A8-41B7-4C25-B8E9-0F7A2C61D543}") { // push button: the key face
+        } else if (it.clsid == kKey) { // the key face
             QLinearGradient kg(0, r.top(), 0, r.bottom());
             kg.setColorAt(0, kPanelLight.lighter(115));
             kg.setColorAt(1, kPanelLight.darker(110));
             p.fillRect(r, kg);
             Bevel(p, r.adjusted(0, 0, -1, -1), true);
-            p.setPen(kLabel);
-            FitText(p, r, it.label, Qt::AlignCenter, 9);
-        } else if (it.clsid == "{2B8F5C14-6E3D-4A91-9C07-D4E1B8A26F30}") { // read-out: a sunken box
+        } else if (it.clsid == kReadOut) { // a sunken box
             p.fillRect(r.adjusted(-2, -2, 2, 2), kPanelDark);
             Bevel(p, r.adjusted(-3, -3, 2, 2), false);
-            p.setPen(kLabel);
-            p.setFont(LabelFont(11));
-            // Above the box: to its left sits the previous axis's switch.
-            p.drawText(QRect(r.left() - 3, r.top() - 19, r.width(), 14), Qt::AlignLeft | Qt::AlignBottom,
-                       it.label);
-        } else if (it.clsid == "{C5A31F70-8D04-4B6A-9E15-3B7D02F8E961}") { // record toggle: name to its left
-            p.setPen(kAccent);
-            p.setFont(LabelFont(10));
-            p.drawText(QRect(r.left() - 90, r.top(), 84, r.height()), Qt::AlignRight | Qt::AlignVCenter,
-                       it.label);
         }
     }
+
+    const QFont font = LabelFont(labelPx);
+    const QFontMetrics fm(font);
+    p.setFont(font);
+    for (const Label& l : labels) {
+        p.setPen(l.ink);
+        p.drawText(TextRect(l, fm, items), Qt::AlignLeft | (l.align & Qt::AlignVertical_Mask), l.text);
+    }
     p.end();
-    return img.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    return ToIndexed(img);
+}
+
+// Where the labels went, for the check that none is cut: the type and each label's place.
+QJsonDocument LabelsDocument(const std::vector<Label>& labels, int labelPx,
+                             const std::vector<Placed>& items) {
+    const QFontMetrics fm(LabelFont(labelPx));
+    QJsonArray list;
+    for (const Label& l : labels) {
+        const QRect t = TextRect(l, fm, items);
+        list.append(
+            QJsonObject{{"id", l.id},
+                        {"text", l.text},
+                        {"place", QJsonArray{l.place.x(), l.place.y(), l.place.width(), l.place.height()}},
+                        {"text_rect", QJsonArray{t.x(), t.y(), t.width(), t.height()}}});
+    }
+    return QJsonDocument(
+        QJsonObject{{"font", QJsonObject{{"family", kLabelFamily}, {"pixel_size", labelPx}, {"bold", true}}},
+                    {"labels", list}});
 }
 
 // The icon's shapes on a 32-unit square: a speaker sending waves into space. The PNGs of every
@@ -255,8 +378,21 @@ int main(int argc, char** argv) {
         items.push_back({o["id"].toInt(), ToPixels(o["rect"].toArray(), base), o["label"].toString(),
                          o["clsid"].toString().toUpper()});
     }
-    if (!DrawPanel(items).save(argv[2], "BMP") || !DrawIcon(32).save(argv[3], "PNG") ||
-        !DrawIcon(16).save(argv[4], "PNG")) {
+    const std::vector<Label> labels = LayOut(items);
+    const int labelPx = LabelSize(labels);
+    if (labelPx == 0) {
+        std::fprintf(stderr, "panelart: the labels do not fit their places\n");
+        return 1;
+    }
+    // The picture for 200 % and the list of labels go beside the plain picture.
+    const QString panel = QString::fromLocal8Bit(argv[2]);
+    const QString stem = panel.endsWith(".bmp") ? panel.chopped(4) : panel;
+    QFile labelFile(stem + ".labels.json");
+    if (!DrawPanel(items, labels, labelPx, 1).save(panel, "BMP") ||
+        !DrawPanel(items, labels, labelPx, 2).save(stem + "@2x.bmp", "BMP") ||
+        !labelFile.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        labelFile.write(LabelsDocument(labels, labelPx, items).toJson()) < 0 ||
+        !DrawIcon(32).save(argv[3], "PNG") || !DrawIcon(16).save(argv[4], "PNG")) {
         std::fprintf(stderr, "panelart: cannot write the pictures\n");
         return 1;
     }

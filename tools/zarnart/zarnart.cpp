@@ -115,6 +115,8 @@ struct Look {
     Rgb lampOffCentre;
     Rgb lampOn;
     Rgb lampOnCentre;
+    int focusWidth = 1; // of the focused frames' outline
+    int lampLeft = 4, lampTop = 3, lampWidth = 9, lampHeight = 3;
 };
 
 // One 17 x 17 frame: outline, bevelled square button, lamp strip along its top edge. A pressed
@@ -123,13 +125,19 @@ void DrawFrame(Image& img, int ox, int oy, const Look& look, bool pressed, bool 
     img.Fill(ox, oy, 17, 17, focused ? look.focusBorder : look.border);
     const Rgb topLeft = pressed ? look.bevelDark : look.bevelLight;
     const Rgb bottomRight = pressed ? look.bevelLight : look.bevelDark;
-    img.Fill(ox + 1, oy + 1, 15, 15, bottomRight);
-    img.Fill(ox + 1, oy + 1, 14, 1, topLeft);
-    img.Fill(ox + 1, oy + 1, 1, 14, topLeft);
+    // A wider focus outline takes the bevel's outer ring.
+    const int in = focused ? look.focusWidth : 1;
+    img.Fill(ox + in, oy + in, 17 - 2 * in, 17 - 2 * in, bottomRight);
+    img.Fill(ox + in, oy + in, 16 - 2 * in, 1, topLeft);
+    img.Fill(ox + in, oy + in, 1, 16 - 2 * in, topLeft);
     img.Fill(ox + 2, oy + 2, 13, 13, pressed ? look.pressedFace : look.face);
+    if (in > 2) // the face inside the outline
+        img.Fill(ox + 2, oy + 2, 13, 13, focused ? look.focusBorder : look.border);
     const int d = pressed ? 1 : 0;
-    img.Fill(ox + 4 + d, oy + 3 + d, 9, 3, lit ? look.lampOn : look.lampOff);
-    img.Fill(ox + 7 + d, oy + 4 + d, 3, 1, lit ? look.lampOnCentre : look.lampOffCentre);
+    img.Fill(ox + look.lampLeft + d, oy + look.lampTop + d, look.lampWidth, look.lampHeight,
+             lit ? look.lampOn : look.lampOff);
+    img.Fill(ox + look.lampLeft + look.lampWidth / 2 - 1 + d, oy + look.lampTop + look.lampHeight / 2 + d, 3,
+             1, lit ? look.lampOnCentre : look.lampOffCentre);
 }
 
 // Rows 0-3 off, 4-7 on; rows 2, 3, 6, 7 pressed; odd rows focused. The left column is the
@@ -148,11 +156,14 @@ Image DrawStrip(const Look& enabled, const Look& disabled) {
 constexpr Look kDefaultLook{0x0A0A0A, 0xD4D4D4, 0x5A5A5A, 0x1C1C1C, 0x323232,
                             0x2A2A2A, 0x6A1010, 0x7C1818, 0xF08020, 0xFFE830};
 // The program's record toggle: the same button with a red recording lamp, greyed while disabled
-// (which it is until a sound has been opened).
-constexpr Look kRecordLook{0x0A0A0A, 0xD4D4D4, 0x5E5E5E, 0x1A1A1A, 0x363636,
-                           0x2C2C2C, 0x501414, 0x5E1A1A, 0xE02828, 0xFF9090};
+// (which it is until a sound has been opened). Its lamp is larger, and unlit it is still a lamp
+// against the face, so off and on read apart in every frame; the focus outline is two pixels
+// wide, so it still shows when the frame is drawn at the control's size.
+constexpr Look kRecordLook{0x0A0A0A, 0xD4D4D4, 0x5E5E5E, 0x1A1A1A, 0x363636, 0x2C2C2C, 0x7A2222, 0x8C2A2A,
+                           0xFF3030, 0xFFB0B0, 2,        3,        3,        11,       5};
 constexpr Look kRecordDisabledLook{0x0A0A0A, 0xD4D4D4, 0x6A6A6A, 0x2A2A2A, 0x484848,
-                                   0x404040, 0x585858, 0x606060, 0x8C8C8C, 0xA8A8A8};
+                                   0x404040, 0x5E5E5E, 0x646464, 0x9C9C9C, 0xB4B4B4,
+                                   2,        3,        3,        11,       5};
 
 // A grey button with a yellow lamp on its top edge, in the 16 standard colours.
 Image DrawToolbox() {

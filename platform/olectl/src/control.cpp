@@ -334,6 +334,7 @@ void COleControl::OnLButtonUp(UINT, POINT) {}
 void COleControl::OnLButtonDblClk(UINT, POINT) {}
 void COleControl::OnMouseMove(UINT, POINT) {}
 void COleControl::OnKeyDown(UINT, UINT, UINT) {}
+void COleControl::OnKeyUp(UINT, UINT, UINT) {}
 void COleControl::OnMouseWheel(int) {}
 void COleControl::OnMouseEnterLeave(bool) {}
 void COleControl::OnSetFocus() {}

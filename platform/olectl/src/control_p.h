@@ -30,12 +30,14 @@ public:
     void Detach() { m_ctl = nullptr; }
 
 protected:
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
@@ -43,6 +45,8 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    // Whether the control keeps a key from the dialog (its OnGetDlgCode).
+    bool Wants(int key) const;
     COleControl* m_ctl;
 };
 

@@ -46,10 +46,61 @@ void COleControlWidget::mouseMoveEvent(QMouseEvent* e) {
         m_ctl->OnMouseMove(ui::MouseKeyFlags(e->buttons(), e->modifiers()), Pt(e->position()));
 }
 
+bool COleControlWidget::event(QEvent* e) {
+    const bool done = QWidget::event(e);
+    // A style sheet gives every widget its background; a windowless control has none of its own,
+    // so the container's picture (the labels painted in it) must stay visible through it.
+    if ((e->type() == QEvent::Polish || e->type() == QEvent::StyleChange) && m_ctl &&
+        (m_ctl->GetControlFlags() & windowlessActivate))
+        setAttribute(Qt::WA_StyledBackground, false);
+    return done;
+}
+
 void COleControlWidget::keyPressEvent(QKeyEvent* e) {
-    if (m_ctl)
-        m_ctl->OnKeyDown(static_cast<UINT>(e->key()), e->isAutoRepeat() ? 2 : 1, e->nativeModifiers());
-    QWidget::keyPressEvent(e);
+    // A key with Alt held is the window's (its menu, Alt+Space the window menu), never the
+    // control's: the system sends those to the window, not as a key to the focused control.
+    if (!m_ctl || (e->modifiers() & Qt::AltModifier)) {
+        e->ignore();
+        return;
+    }
+    m_ctl->OnKeyDown(static_cast<UINT>(e->key()), e->isAutoRepeat() ? 2 : 1, e->nativeModifiers());
+    // A key the control takes goes no further; others reach the dialog (Enter, Escape).
+    if (m_ctl && Wants(e->key()))
+        e->accept();
+    else
+        QWidget::keyPressEvent(e);
+}
+
+void COleControlWidget::keyReleaseEvent(QKeyEvent* e) {
+    if (!m_ctl || (e->modifiers() & Qt::AltModifier)) {
+        e->ignore();
+        return;
+    }
+    m_ctl->OnKeyUp(static_cast<UINT>(e->key()), e->isAutoRepeat() ? 2 : 1, e->nativeModifiers());
+    if (m_ctl && Wants(e->key()))
+        e->accept();
+    else
+        QWidget::keyReleaseEvent(e);
+}
+
+bool COleControlWidget::Wants(int key) const {
+    const UINT code = m_ctl->OnGetDlgCode();
+    if (code & DLGC_WANTALLKEYS)
+        return true;
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        return code & DLGC_WANTARROWS;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return code & DLGC_DEFPUSHBUTTON;
+    case Qt::Key_Space:
+        return code & (DLGC_BUTTON | DLGC_WANTCHARS);
+    default:
+        return false;
+    }
 }
 
 void COleControlWidget::wheelEvent(QWheelEvent* e) {

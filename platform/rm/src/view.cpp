@@ -91,10 +91,17 @@ HRESULT Device::Update() {
     QImage* surface = ui::WindowSurface(hwnd);
     if (!surface || surface->isNull())
         return D3DRMERR_BADDEVICE;
-    int w = std::min(surface->width(), m_colour.width());
-    int h = std::min(surface->height(), m_colour.height());
+    const QSize units = surface->deviceIndependentSize().toSize();
+    int w = std::min(units.width(), m_colour.width());
+    int h = std::min(units.height(), m_colour.height());
     auto f = surface->format();
-    if (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied) {
+    if (surface->devicePixelRatio() != 1.0) {
+        // A window at another scale: the view's pixels are laid over its units as they are.
+        QPainter p(surface);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QRect(0, 0, w, h), m_colour, QRect(0, 0, w, h));
+    } else if (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
+               f == QImage::Format_ARGB32_Premultiplied) {
         // Opaque 32-bit pixels are laid out alike in all three formats.
         for (int y = 0; y < h; ++y)
             std::memcpy(surface->scanLine(y), m_colour.constScanLine(y), static_cast<size_t>(w) * 4);

@@ -39,6 +39,15 @@ QString StaticText(const ui::DialogItem& item) {
     return out;
 }
 
+// The window's picture in device pixels, drawn into in the dialog's own units: at 200 % the
+// panel and the text are drawn at twice the detail, not enlarged afterwards.
+QImage MakeSurface(QSize logical, qreal scale, const QColor& fill) {
+    QImage surface(logical * scale, QImage::Format_RGB32);
+    surface.setDevicePixelRatio(scale);
+    surface.fill(fill);
+    return surface;
+}
+
 } // namespace
 
 namespace ui::detail {
@@ -75,13 +84,22 @@ DialogWidget* DialogWidgetOf(HWND h) {
 
 void DialogWidget::paintEvent(QPaintEvent* e) {
     auto& d = CDialogHost::D(m_dlg);
-    d.painting = e->region() + d.pending;
+    QRegion region = e->region();
+    // Moved to a screen of another scale: the surface is remade at the new one and painted whole.
+    if (d.surface.devicePixelRatio() != devicePixelRatioF()) {
+        SuspendPainters(&d.surface);
+        d.surface = MakeSurface(size(), devicePixelRatioF(), palette().color(QPalette::Window));
+        region = rect();
+    }
+    d.painting = region + d.pending;
     d.pending = QRegion();
     CDialogHost::Paint(m_dlg);
     SuspendPainters(&d.surface);
     QPainter p(this);
+    const qreal scale = d.surface.devicePixelRatio();
     for (const QRect& r : e->region())
-        p.drawImage(r, d.surface, r);
+        p.drawImage(QRectF(r), d.surface,
+                    QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale));
 }
 
 // The dialog's own client area: bare background, statics and group boxes (which the system lets
@@ -145,6 +163,14 @@ void DialogWidget::keyPressEvent(QKeyEvent* e) {
     }
     case Qt::Key_Escape:
         CDialogHost::Command(m_dlg, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return;
+    case Qt::Key_Space:
+        // Alt+Space that no shortcut took (the window was not the active one): the window menu.
+        if (e->modifiers() & Qt::AltModifier) {
+            CDialogHost::OpenSystemMenu(m_dlg, mapToGlobal(QPoint(0, 0)));
+            return;
+        }
+        e->ignore();
         return;
     default:
         e->ignore();
@@ -331,8 +357,8 @@ bool CDialog::CreateWindowSteps(CWnd* parent, bool modal) {
     w->setWindowTitle(QString::fromStdString(t.caption));
     w->setFont(
         CFont(FONTDESC{t.fontFace, static_cast<double>(t.fontPoints), 400, 0, false, false, false}).Font());
-    d->surface = QImage(client.right, client.bottom, QImage::Format_RGB32);
-    d->surface.fill(w->palette().color(QPalette::Window));
+    d->surface = MakeSurface(QSize(client.right, client.bottom), w->devicePixelRatioF(),
+                             w->palette().color(QPalette::Window));
     d->pending = QRegion();
     if (t.HasStyle("sysmenu"))
         ui::detail::BuildSystemMenu(d->sysMenu);
@@ -649,7 +675,8 @@ QImage* PaintTarget(CWnd* wnd, QRegion& clip) {
     if (d.inPaint) {
         clip = d.painting;
     } else {
-        clip = d.pending.isEmpty() ? QRegion(d.surface.rect()) : d.pending;
+        clip = d.pending.isEmpty() ? QRegion(QRect(QPoint(), d.surface.deviceIndependentSize().toSize()))
+                                   : d.pending;
         d.pending = QRegion();
     }
     return &d.surface;

@@ -166,6 +166,14 @@ void CDC::FillSolidRect(const RECT& rc, COLORREF c) {
     m_bkColor = c;
 }
 
+qreal CDC::DeviceScale() const {
+    if (m_painter && m_painter->device())
+        return m_painter->device()->devicePixelRatioF();
+    if (m_image)
+        return m_image->devicePixelRatio();
+    return 1.0;
+}
+
 const QImage* CDC::SourceImage() const {
     if (m_memory)
         return m_drawBitmap ? &m_drawBitmap->Image() : (m_bitmap ? &m_bitmap->Image() : nullptr);
@@ -183,14 +191,18 @@ bool CDC::Copy(const QRect& to, CDC* src, const QRect& from) {
     QPainter* p = Painter();
     if (!image || image->isNull() || !p)
         return false;
+    // Coordinates are the bitmap's own units: a picture drawn at twice the detail holds twice the
+    // pixels for each of them.
+    const qreal scale = image->devicePixelRatio();
+    const QRectF pixels(from.x() * scale, from.y() * scale, from.width() * scale, from.height() * scale);
     // Copying from the image this DC paints into would read what is being written.
-    const QImage source = (image == SourceImage()) ? image->copy(from) : QImage();
+    const QImage source = (image == SourceImage()) ? image->copy(pixels.toRect()) : QImage();
     p->save();
     p->setCompositionMode(QPainter::CompositionMode_Source);
     if (source.isNull())
-        p->drawImage(to, *image, from);
+        p->drawImage(QRectF(to), *image, pixels);
     else
-        p->drawImage(to, source);
+        p->drawImage(QRectF(to), source);
     p->restore();
     return true;
 }

@@ -69,6 +69,17 @@ QImage LoadBitmapResource(const ResourceModule& m, const std::string& idOrName) 
     return image;
 }
 
+QImage LoadBitmapResource(const ResourceModule& m, const std::string& idOrName, qreal scale) {
+    if (scale > 1.0) {
+        QImage sharp = LoadBitmapResource(m, idOrName + "@2x");
+        if (!sharp.isNull()) {
+            sharp.setDevicePixelRatio(2.0);
+            return sharp;
+        }
+    }
+    return LoadBitmapResource(m, idOrName);
+}
+
 int BitmapBitCount(const QImage& image) {
     bool ok = false;
     const int n = image.text(kBitCountKey).toInt(&ok);

@@ -84,6 +84,10 @@ struct CREATESTRUCT {
 constexpr DWORD fastBeginPaint = 0x01, clipPaintDC = 0x02, pointerInactive = 0x04, noFlickerActivate = 0x08,
                 windowlessActivate = 0x10, canOptimizeDraw = 0x20;
 
+// What a control asks of the dialog's keyboard handling (OnGetDlgCode).
+constexpr UINT DLGC_WANTARROWS = 0x0001, DLGC_WANTALLKEYS = 0x0004, DLGC_DEFPUSHBUTTON = 0x0010,
+               DLGC_WANTCHARS = 0x0080, DLGC_BUTTON = 0x2000;
+
 class COleControl : public ole::RefCounted<IOleControlObject> {
 public:
     COleControl();
@@ -159,6 +163,9 @@ protected:
     virtual void OnLButtonDblClk(UINT flags, POINT pt);
     virtual void OnMouseMove(UINT flags, POINT pt);
     virtual void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    virtual void OnKeyUp(UINT key, UINT repeat, UINT flags);
+    // The keys the control keeps from the dialog (DLGC_ flags); others go on to it as well.
+    virtual UINT OnGetDlgCode() { return 0; }
     virtual void OnMouseWheel(int delta);
     virtual void OnMouseEnterLeave(bool inside);
     virtual void OnSetFocus();

@@ -41,8 +41,9 @@ public:
     CBitmap() = default;
     explicit CBitmap(QImage image) : m_image(std::move(image)) {}
     bool IsNull() const { return m_image.isNull(); }
-    int Width() const { return m_image.width(); }
-    int Height() const { return m_image.height(); }
+    // In the bitmap's units; a picture drawn for 200 % holds two pixels per unit each way.
+    int Width() const { return qRound(m_image.deviceIndependentSize().width()); }
+    int Height() const { return qRound(m_image.deviceIndependentSize().height()); }
     const QImage& Image() const { return m_image; }
     QImage& Image() { return m_image; }
     void DeleteObject() { m_image = QImage(); }
@@ -107,6 +108,9 @@ public:
     // Plain source copies (SRCCOPY): the pixels are replaced, alpha included.
     bool BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int rop);
     bool StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int sw, int sh, int rop);
+
+    // Device pixels per unit of the target (2 on a screen at 200 %).
+    qreal DeviceScale() const;
 
     // The image a copy from this DC reads (selected bitmap, surface or painted image), or nullptr.
     const QImage* SourceImage() const;

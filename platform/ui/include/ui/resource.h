@@ -34,6 +34,9 @@ private:
 std::optional<std::string> LoadStringResource(const ResourceModule& m, unsigned id);
 // Bitmaps by number or by name: <prefix>/bitmaps/<id>.bmp; the colour depth is kept.
 QImage LoadBitmapResource(const ResourceModule& m, const std::string& idOrName);
+// The same picture for a screen of `scale` device pixels per unit: <id>@2x.bmp above 100 % where
+// the module has one (its device pixel ratio 2), else the plain picture.
+QImage LoadBitmapResource(const ResourceModule& m, const std::string& idOrName, qreal scale);
 // The bits per pixel a loaded bitmap was stored with (8 for a 256-colour strip, 24 true colour).
 inline constexpr const char* kBitCountKey = "BitCount";
 int BitmapBitCount(const QImage& image);
