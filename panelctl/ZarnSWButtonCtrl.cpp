@@ -109,7 +109,10 @@ void CZarnSWButtonCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT&) {
             continue;
         const bool held = m_nHeldArrow == dir;
         DrawBevel(p, rect, held, pal);
-        DrawArrow(p, rect.adjusted(1, 1, -1, -1).translated(held ? 1 : 0, held ? 1 : 0), dir > 0, arrowInk);
+        // Inside the focus mark's ring, so the mark never hides them.
+        const QRect glyph =
+            rect.adjusted(1, 1, -1, -1).intersected(r.adjusted(0, kBorder, -kBorder, -kBorder));
+        DrawArrow(p, glyph.translated(held ? 1 : 0, held ? 1 : 0), dir > 0, arrowInk);
     }
 
     // The switch is small: a condensed face of the stock font, at the largest size at which the
@@ -141,7 +144,7 @@ void CZarnSWButtonCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT&) {
     p->drawText(QPoint(text.right() + 1 - fm.horizontalAdvance(number), baseline), number);
     p->setClipping(false);
     if (m_bFocus)
-        DrawFocusMark(p, value);
+        DrawFocusMark(p, r);
     p->restore();
 }
 

@@ -107,8 +107,8 @@ std::vector<Label> LayOut(const std::vector<Placed>& items) {
         const QRect& r = it.px;
         if (it.label.isEmpty())
             continue;
-        if (it.clsid == kPad) // the name above the frame
-            out.push_back({it.id, it.label, QRect(r.left() - 3, r.top() - 19, r.width() + 6, 15),
+        if (it.clsid == kPad) // the name above the frame's left half (the toggle's name is right of it)
+            out.push_back({it.id, it.label, QRect(r.left() - 3, r.top() - 19, r.width() / 2, 15),
                            Qt::AlignLeft | Qt::AlignBottom, kLabel});
         else if (it.clsid == kKey)
             out.push_back({it.id, it.label,
