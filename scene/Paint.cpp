@@ -6,6 +6,12 @@
 #include "ui/gdi.h"
 #include "ui/prompt.h"
 #include "ui/resource.h"
+#include "ui/wnd.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 // The panel art never changes while the program runs, so it is read from the resources once for
@@ -14,6 +20,66 @@ const CBitmap& PanelPicture(qreal scale) {
     static const CBitmap picture(ui::LoadBitmapResource(QuorvelResources(), "IDB_BACKGND"));
     static const CBitmap sharp(ui::LoadBitmapResource(QuorvelResources(), "IDB_BACKGND", 2.0));
     return scale > 1.0 ? sharp : picture;
+}
+// Where the room picture (tools/roomart) lays its floor, in scene units along the scene's x (up):
+// just below the marker's lowest place.
+constexpr float kRoomFloor = -0.94f;
+// The marker's own half height and half width in scene units (the bulb of light.x).
+constexpr float kMarkerHalf = 0.06f;
+
+QPointF ViewPoint(IDirect3DRMViewport* viewport, float x, float y, float z, bool* inFront) {
+    D3DVECTOR in{x, y, z};
+    D3DRMVECTOR4D out;
+    if (FAILED(viewport->Transform(&out, &in)) || out.w <= 0.0f) {
+        *inFront = false;
+        return {};
+    }
+    return {out.x / out.w, out.y / out.w};
+}
+
+// What lets the eye find the small white marker in the room at once and judge its depth: its
+// shadow on the floor straight below it and a drop line down to that shadow, both darker than
+// the room, and a glow ring around it, never smaller than a fingertip's worth of pixels.
+void DrawMarkerCues(IDirect3DRMViewport* viewport, IDirect3DRMFrame* marker, IDirect3DRMFrame* scene,
+                    QImage* surface) {
+    D3DVECTOR at;
+    if (!surface || FAILED(marker->GetPosition(scene, &at)))
+        return;
+    bool visible = true;
+    const QPointF centre = ViewPoint(viewport, at.x, at.y, at.z, &visible);
+    const QPointF top = ViewPoint(viewport, at.x + kMarkerHalf, at.y, at.z, &visible);
+    const QPointF base = ViewPoint(viewport, at.x - kMarkerHalf, at.y, at.z, &visible);
+    const QPointF floor = ViewPoint(viewport, kRoomFloor, at.y, at.z, &visible);
+    const QPointF floorLeft = ViewPoint(viewport, kRoomFloor, at.y + 1.5f * kMarkerHalf, at.z, &visible);
+    const QPointF floorNear = ViewPoint(viewport, kRoomFloor, at.y, at.z - 1.5f * kMarkerHalf, &visible);
+    if (!visible)
+        return;
+    CDC dc(surface, QRegion(ViewRect().left, ViewRect().top, VIEW_WIDTH, VIEW_HEIGHT));
+    QPainter* p = dc.Painter();
+    if (!p)
+        return;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    // The shadow: an ellipse lying on the floor, as wide as the marker and foreshortened with depth.
+    const qreal rx = std::max<qreal>(3.0, std::abs(floorLeft.x() - floor.x()));
+    const qreal ry = std::max<qreal>(1.5, std::abs(floorNear.y() - floor.y()));
+    p->setPen(Qt::NoPen);
+    p->setBrush(QColor(0, 0, 0, 120));
+    p->drawEllipse(floor, rx, ry);
+    if (floor.y() - base.y() > 2.0) {
+        QPen drop(QColor(0, 0, 0, 150), 1.0, Qt::DashLine);
+        p->setPen(drop);
+        p->drawLine(base, floor);
+    }
+    // The glow: a light ring with a dark rim, so it shows against the pale ceiling and the dark
+    // far wall alike.
+    const qreal r = std::max<qreal>(8.0, std::abs(base.y() - top.y()) * 0.75 + 3.0);
+    p->setBrush(Qt::NoBrush);
+    p->setPen(QPen(QColor(20, 20, 20, 200), 4.0));
+    p->drawEllipse(centre, r, r);
+    p->setPen(QPen(QColor(255, 224, 96), 2.0));
+    p->drawEllipse(centre, r, r);
+    p->restore();
 }
 } // namespace
 
@@ -45,6 +111,8 @@ void CQuorvelDlg::OnPaint() {
             AfxMessageBox("Render() failed!");
         if (m_pDevice->Update() != D3DRM_OK)
             AfxMessageBox("Update() failed!");
+        else if (m_pMarkerFrame)
+            DrawMarkerCues(m_pViewport, m_pMarkerFrame, m_pScene, ui::WindowSurface(GetSafeHwnd()));
     }
 
     if (IsIconic()) {

@@ -224,7 +224,7 @@ protected:
 };
 
 TEST_P(PanelLook, EachControlsTextStandsOutFromItsOwnFill) {
-    ShowPosition(-15, 60, -60);
+    ShowPosition(-15, 25, -40);
     const QImage shot = Grab();
     if (const char* dir = std::getenv("QUORVEL_SHOTS_DIR"))
         shot.save(QString("%1/panel-%2-%3.png").arg(dir, GetParam()).arg(qRound(Scale() * 100)));

@@ -263,14 +263,17 @@ class Program:
 
 
 def marker_box(view, empty_view):
-    """Bounding box (x0, y0, x1, y1) of the pixels where the marker changes the empty room."""
+    """Bounding box (x0, y0, x1, y1) of the pixels where the marker lights up the empty room: the
+    white marker and its glow ring. Its shadow and the drop line to the floor darken the room and
+    are left out, so the box stays centred on the marker."""
     xs, ys = [], []
     row = 3 * VIEW
     for y in range(VIEW):
         if view.rgb[y * row:(y + 1) * row] == empty_view.rgb[y * row:(y + 1) * row]:
             continue  # most rows do not cross the marker
         for x in range(VIEW):
-            if differs(view.pixel(x, y), empty_view.pixel(x, y), 40):
+            now, before = view.pixel(x, y), empty_view.pixel(x, y)
+            if differs(now, before, 40) and sum(now) > sum(before) + 40:
                 xs.append(x)
                 ys.append(y)
     if not xs:

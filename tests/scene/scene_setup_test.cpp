@@ -204,7 +204,20 @@ TEST_F(SceneDialog, MarkerIsDrawnWhereItsPositionProjects) {
     const QRect around(centre - QPoint(10, 10), QSize(21, 21));
     const int drawn = Changed(Surface(), room, around);
     EXPECT_GT(drawn, 40);
-    EXPECT_EQ(Changed(Surface(), room, {0, 0, 300, 300}), drawn) << "the marker is drawn there alone";
+    // Beside the marker and its glow ring only its cues change the room: the drop line and the
+    // shadow on the floor straight below it, darker than the room there.
+    D3DVECTOR below{-0.94f, -0.02f, 0.0f};
+    const D3DRMVECTOR4D f = Project(below);
+    const QPoint floor(qRound(f.x / f.w), qRound(f.y / f.w));
+    EXPECT_EQ(floor.x(), centre.x());
+    const QRect column(centre.x() - 15, centre.y() - 15, 31, floor.y() - centre.y() + 25);
+    EXPECT_EQ(Changed(Surface(), room, {0, 0, 300, 300}), Changed(Surface(), room, column))
+        << "the marker and its cues are drawn there alone";
+    EXPECT_LT(ViewPixel(floor.x(), floor.y()).lightness(), room.pixelColor(floor).lightness() - 20)
+        << "the shadow";
+    EXPECT_LT(ViewPixel(centre.x(), (centre.y() + floor.y()) / 2).lightness(),
+              room.pixelColor(centre.x(), (centre.y() + floor.y()) / 2).lightness())
+        << "the drop line";
 
     m_dlg->SetSourcePosition(30, 40, 0);
     const QPointF moved = MarkerPixel();
