@@ -4,14 +4,50 @@
 #include "recording/WorkFile.h"
 #include "win/files.h"
 
+#include <QFontMetrics>
+#include <QLabel>
+#include <QWidget>
+
+#include <algorithm>
+
 void CEventListDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_ENTRIES, m_listEntries);
     DDX_Text(pDX, IDC_A3DFILE, m_strA3dFile);
 }
 
+namespace {
+// The header over the list names its three columns, "X    Y    Z    (50ms Align)": the dialog
+// font's stand-in spaces words narrower than the original, so the header's word spacing is
+// widened until "X" and its four spaces take as much room as one column of the list ("000 "),
+// and the header gets the width of its one line (it would wrap and lose its end).
+void AlignHeaderOverColumns(QWidget* dialog) {
+    if (!dialog)
+        return;
+    for (QLabel* header : dialog->findChildren<QLabel*>()) {
+        const QString text = header->text();
+        if (!text.startsWith("X ") || text.size() < 5)
+            continue;
+        // Both show the dialog's font.
+        QFont font = dialog->font();
+        const qreal column = QFontMetricsF(font).horizontalAdvance("000 ");
+        // How much word spacing adds to a run of spaces is the layout's business: measure it.
+        for (int i = 0; i < 3; ++i) {
+            const qreal lead = QFontMetricsF(font).horizontalAdvance(text.left(5));
+            font.setWordSpacing(std::max<qreal>(0.0, font.wordSpacing() + (column - lead)));
+        }
+        header->setFont(font);
+        header->setWordWrap(false);
+        const int width = QFontMetrics(font).horizontalAdvance(text) + 2;
+        header->resize(std::min(std::max(header->width(), width), dialog->width() - header->x()),
+                       header->height());
+    }
+}
+} // namespace
+
 bool CEventListDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    AlignHeaderOverColumns(Widget());
     m_listEntries.ResetContent();
     for (int i = 0;; ++i) {
         const std::string entry = ReadSample(m_strWorkFile, i);

@@ -10,6 +10,8 @@
 #include "win/files.h"
 
 #include <QAbstractButton>
+#include <QImage>
+#include <QLabel>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -320,3 +322,67 @@ TEST_F(PathList, OpensFromTheMainDialogWithTheLoadedFile) {
 }
 
 } // namespace
+
+namespace {
+
+// Runs of columns of r that hold ink darker than the background, split where a gap of at least
+// `gap` empty columns falls: the words of a line of text, from pixels.
+std::vector<std::pair<int, int>> InkRuns(const QImage& img, const QRect& r, int gap) {
+    const QColor back(img.pixel(r.left(), r.top()));
+    std::vector<std::pair<int, int>> runs;
+    int empty = gap;
+    for (int x = r.left(); x <= r.right(); ++x) {
+        bool ink = false;
+        for (int y = r.top(); y <= r.bottom() && !ink; ++y)
+            ink = std::abs(QColor(img.pixel(x, y)).lightness() - back.lightness()) > 60;
+        if (ink) {
+            if (empty >= gap || runs.empty())
+                runs.push_back({x, x});
+            runs.back().second = x;
+            empty = 0;
+        } else {
+            ++empty;
+        }
+    }
+    return runs;
+}
+
+} // namespace
+
+// The header fits on its one line and its X, Y and Z stand over the list's three columns. With
+// QUORVEL_SHOTS_DIR set, the editor as grabbed is written there.
+TEST_F(PathList, HeaderFitsAndNamesItsColumns) {
+    QWidget* w = Open();
+    QLabel* header = nullptr;
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->text() == "X    Y    Z    (50ms Align)")
+            header = l;
+    ASSERT_NE(header, nullptr) << "the system's text, as it stands";
+    EXPECT_GE(header->width(), header->sizeHint().width()) << "cut";
+    EXPECT_LE(header->geometry().right(), w->width());
+    EXPECT_LE(header->sizeHint().height(), header->height() + 2) << "wrapped onto a second line";
+
+    auto* entries = Item<QListWidget>(w, CEventListDlg::IDC_ENTRIES);
+    ASSERT_NE(entries, nullptr);
+    entries->setCurrentRow(-1);
+    const QImage shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal s = shot.devicePixelRatio();
+    if (const char* dir = std::getenv("QUORVEL_SHOTS_DIR"))
+        shot.save(QString("%1/event-list-%2.png").arg(dir).arg(qRound(s * 100)));
+    const auto device = [s](QRect r) {
+        return QRect(qRound(r.x() * s), qRound(r.y() * s), qRound(r.width() * s), qRound(r.height() * s));
+    };
+    const QRect firstRow =
+        entries->visualItemRect(entries->item(1)).translated(entries->viewport()->mapTo(w, QPoint()));
+    // "001 001 001 ": three columns of digits, a space's width apart.
+    const auto columns = InkRuns(shot, device(firstRow), qRound(3 * s));
+    ASSERT_EQ(columns.size(), 3u);
+    const auto words = InkRuns(shot, device(header->geometry()), qRound(3 * s));
+    ASSERT_GE(words.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("XYZ"[i]);
+        const int centre = (words[i].first + words[i].second) / 2;
+        EXPECT_GE(centre, columns[i].first);
+        EXPECT_LE(centre, columns[i].second);
+    }
+}
