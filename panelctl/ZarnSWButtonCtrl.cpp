@@ -9,7 +9,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPainter>
-#include <QPolygon>
+#include <QPolygonF>
 #include <QTimer>
 
 #include <algorithm>
@@ -26,7 +26,7 @@ constexpr int kBorder = kFocusMarkWidth;
 
 // The arrows take a narrow column at the right, so the value keeps the most of a small switch.
 int ArrowColumn(int width) {
-    return std::clamp(width / 4, std::min(5, width), std::max(width / 2, 1));
+    return std::clamp(width * 3 / 11, std::min(6, width), std::max(width / 2, 1));
 }
 
 void DrawBevel(QPainter* p, const QRect& r, bool sunken, const QPalette& pal) {
@@ -37,14 +37,18 @@ void DrawBevel(QPainter* p, const QRect& r, bool sunken, const QPalette& pal) {
     p->fillRect(QRect(r.right(), r.top(), 1, r.height()), sunken ? light : shade);
 }
 
-void DrawArrow(QPainter* p, const QRect& r, bool up, const QColor& c) {
-    const int h = std::clamp((r.width() + 1) / 2, 1, std::max(1, r.height() - 2));
-    const int cx = r.left() + (r.width() - 1) / 2;
-    const int top = r.top() + (r.height() - h) / 2;
-    for (int i = 0; i < h; ++i) {
-        const int w = up ? i : h - 1 - i;
-        p->fillRect(QRect(cx - w, top + i, 2 * w + 1, 1), c);
-    }
+// A solid triangle as wide as r, pointing up or down, centred in r's height.
+void DrawArrow(QPainter* p, const QRectF& r, bool up, const QColor& c) {
+    const qreal h = std::min(r.height(), r.width() * 0.75);
+    const qreal top = r.top() + (r.height() - h) / 2, bottom = top + h;
+    const QPointF tip(r.center().x(), up ? top : bottom);
+    const qreal baseY = up ? bottom : top;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(c);
+    p->drawPolygon(QPolygonF{QPointF(r.left(), baseY), QPointF(r.right(), baseY), tip});
+    p->restore();
 }
 } // namespace
 
@@ -104,21 +108,15 @@ void CZarnSWButtonCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT&) {
     p->fillRect(r, face);
     p->fillRect(value, field);
     DrawBevel(p, value, true, pal);
-    for (const auto& [rect, dir] : {std::pair{up, 1}, std::pair{down, -1}}) {
-        if (rect.isEmpty())
-            continue;
-        const bool held = m_nHeldArrow == dir;
-        DrawBevel(p, rect, held, pal);
-        // Inside the focus mark's ring, so the mark never hides them.
-        const QRect glyph =
-            rect.adjusted(1, 1, -1, -1).intersected(r.adjusted(0, kBorder, -kBorder, -kBorder));
-        DrawArrow(p, glyph.translated(held ? 1 : 0, held ? 1 : 0), dir > 0, arrowInk);
-    }
+    for (const QRect& rect : {up, down})
+        if (!rect.isEmpty())
+            DrawBevel(p, rect, m_nHeldArrow == (rect == up ? 1 : -1), pal);
 
     // The switch is small: a condensed face of the stock font, at the largest size at which the
     // widest value of the stepping range fits, so every value in it is shown whole at one size;
     // a wider value set by the host shrinks more.
-    const QRect text = value.adjusted(kBorder, kBorder - 1, -kBorder, -(kBorder - 1));
+    // Left and top and bottom clear of the focus mark; on the right only the field's frame.
+    const QRect text = value.adjusted(kBorder, kBorder - 1, -1, -(kBorder - 1));
     const QString number = QString::number(m_lValue);
     QFont font = InternalGetFont() ? CFont(InternalGetFont()->Desc()).Font() : p->font();
     font.setStretch(QFont::Condensed);
@@ -145,6 +143,15 @@ void CZarnSWButtonCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT&) {
     p->setClipping(false);
     if (m_bFocus)
         DrawFocusMark(p, r);
+    // The arrows last, so the focus mark never hides them.
+    for (const auto& [rect, dir] : {std::pair{up, 1}, std::pair{down, -1}}) {
+        if (rect.width() < 3 || rect.height() < 3)
+            continue;
+        const int shift = m_nHeldArrow == dir ? 1 : 0;
+        DrawArrow(p,
+                  QRectF(rect.adjusted(1, 1, -1, -1)).adjusted(0.5, 1.0, -0.5, -1.0).translated(shift, shift),
+                  dir > 0, arrowInk);
+    }
     p->restore();
 }
 
