@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QString kSource = QStringLiteral(ZARN_SOURCE_DIR);
@@ -109,6 +112,45 @@ TEST(ZarnButtonArt, RecordStripGreysItsDisabledColumn) {
     };
     EXPECT_GE(reddish(0), 8 * 27) << "every frame has its lamp";
     EXPECT_EQ(reddish(17), 0);
+}
+
+// The record strip is read at the control's size: in every frame, enabled or not, the lamp reads
+// on or off at a glance, and the focused frames' light outline is two pixels wide, so it still
+// shows when the frame is stretched over the toggle.
+TEST(ZarnButtonArt, RecordStripLampAndFocusReadInEveryFrame) {
+    const QImage strip =
+        QImage(kSource + "/res/bitmaps/record1021.bmp").convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(strip.size(), QSize(34, 136));
+    const auto luminance = [](QColor c) {
+        const auto ch = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * ch(c.red()) + 0.7152 * ch(c.green()) + 0.0722 * ch(c.blue());
+    };
+    const auto contrast = [&](QColor a, QColor b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (int column = 0; column < 2; ++column)
+        for (int row = 0; row < 8; ++row) {
+            SCOPED_TRACE(testing::Message() << "column " << column << " row " << row);
+            const int left = column * 17, top = row * 17;
+            const int d = (row & 2) ? 1 : 0; // pressed frames sit one pixel down and right
+            const QColor lamp = strip.pixelColor(left + 4 + d, top + 4 + d);
+            const QColor face = strip.pixelColor(left + 8 + d, top + 12);
+            const QColor other = strip.pixelColor(left + 4 + d, ((row + 4) % 8) * 17 + 4 + d);
+            EXPECT_GE(contrast(lamp, other), 2.0) << "lit and unlit read apart";
+            EXPECT_GE(contrast(lamp, face), 1.4) << "the lamp stands out from the face";
+            for (int i = 0; i < 2; ++i) {
+                const QColor edge = strip.pixelColor(left + 8, top + i);
+                if (row % 2) {
+                    EXPECT_GT(edge.lightness(), 180) << "focused: two light rows";
+                } else if (i == 0) {
+                    EXPECT_LT(edge.lightness(), 30);
+                }
+            }
+        }
 }
 
 } // namespace

@@ -159,10 +159,10 @@ constexpr Look kDefaultLook{0x0A0A0A, 0xD4D4D4, 0x5A5A5A, 0x1C1C1C, 0x323232,
 // (which it is until a sound has been opened). Its lamp is larger, and unlit it is still a lamp
 // against the face, so off and on read apart in every frame; the focus outline is two pixels
 // wide, so it still shows when the frame is drawn at the control's size.
-constexpr Look kRecordLook{0x0A0A0A, 0xD4D4D4, 0x5E5E5E, 0x1A1A1A, 0x363636, 0x2C2C2C, 0x7A2222, 0x8C2A2A,
-                           0xFF3030, 0xFFB0B0, 2,        3,        3,        11,       5};
+constexpr Look kRecordLook{0x0A0A0A, 0xD4D4D4, 0x5E5E5E, 0x1A1A1A, 0x363636, 0x2C2C2C, 0xA02C2C, 0xB03434,
+                           0xFF4A3A, 0xFFC0B0, 2,        3,        3,        11,       5};
 constexpr Look kRecordDisabledLook{0x0A0A0A, 0xD4D4D4, 0x6A6A6A, 0x2A2A2A, 0x484848,
-                                   0x404040, 0x5E5E5E, 0x646464, 0x9C9C9C, 0xB4B4B4,
+                                   0x404040, 0x666666, 0x6E6E6E, 0xB0B0B0, 0xC8C8C8,
                                    2,        3,        3,        11,       5};
 
 // A grey button with a yellow lamp on its top edge, in the 16 standard colours.
