@@ -13,6 +13,7 @@
 
 #include "ui/prompt.h"
 #include "ui/resource.h"
+#include "ui/testing.h"
 #include "ui/wnd.h"
 
 #include <QApplication>
