@@ -568,6 +568,18 @@ def run_session(args, x, work):
         x.wait_gone(lister)
         log("entry 0 edited to %r and written back to both files" % sample_text(edited))
 
+        # The EVENT LIST key, clicked with the mouse, still has the focus: Alt+Space opens the
+        # window menu only, it does not press that key again.
+        before = set(x.visible(""))
+        prog.key("alt+space")
+        menu = x.wait_window("", exclude=before, alive=prog.alive)
+        time.sleep(0.3)
+        if x.visible("^EventList$"):
+            raise StepFailed("Alt+Space pressed the focused EVENT LIST key again")
+        prog.key("Escape")
+        x.wait_gone(menu)
+        log("Alt+Space after a click on a key opened the window menu only")
+
         # EXIT ends the program.
         prog.click_control(1014)
         try:
