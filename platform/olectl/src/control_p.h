@@ -45,6 +45,8 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    // Hands a key press or release to the control; what it does not keep goes on to the dialog.
+    void Key(QKeyEvent* e, bool down);
     // Whether the control keeps a key from the dialog (its OnGetDlgCode).
     bool Wants(int key) const;
     COleControl* m_ctl;

@@ -57,30 +57,30 @@ bool COleControlWidget::event(QEvent* e) {
 }
 
 void COleControlWidget::keyPressEvent(QKeyEvent* e) {
+    Key(e, true);
+}
+
+void COleControlWidget::keyReleaseEvent(QKeyEvent* e) {
+    Key(e, false);
+}
+
+void COleControlWidget::Key(QKeyEvent* e, bool down) {
     // A key with Alt held is the window's (its menu, Alt+Space the window menu), never the
     // control's: the system sends those to the window, not as a key to the focused control.
     if (!m_ctl || (e->modifiers() & Qt::AltModifier)) {
         e->ignore();
         return;
     }
-    m_ctl->OnKeyDown(static_cast<UINT>(e->key()), e->isAutoRepeat() ? 2 : 1, e->nativeModifiers());
+    const UINT key = static_cast<UINT>(e->key()), repeat = e->isAutoRepeat() ? 2 : 1;
+    if (down)
+        m_ctl->OnKeyDown(key, repeat, e->nativeModifiers());
+    else
+        m_ctl->OnKeyUp(key, repeat, e->nativeModifiers());
     // A key the control takes goes no further; others reach the dialog (Enter, Escape).
     if (m_ctl && Wants(e->key()))
         e->accept();
     else
-        QWidget::keyPressEvent(e);
-}
-
-void COleControlWidget::keyReleaseEvent(QKeyEvent* e) {
-    if (!m_ctl || (e->modifiers() & Qt::AltModifier)) {
         e->ignore();
-        return;
-    }
-    m_ctl->OnKeyUp(static_cast<UINT>(e->key()), e->isAutoRepeat() ? 2 : 1, e->nativeModifiers());
-    if (m_ctl && Wants(e->key()))
-        e->accept();
-    else
-        QWidget::keyReleaseEvent(e);
 }
 
 bool COleControlWidget::Wants(int key) const {
