@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace sound::detail {
 
@@ -97,9 +98,89 @@ std::string AskShortPeriodOnce() {
     return path;
 }
 
+// ALC_EXT_thread_local_context; without it the one process-wide current context is used.
+using SetThreadContextFn = ALCboolean(ALC_APIENTRY*)(ALCcontext*);
+using GetThreadContextFn = ALCcontext*(ALC_APIENTRY*)();
+SetThreadContextFn SetThreadContext() {
+    static auto set = reinterpret_cast<SetThreadContextFn>(alcGetProcAddress(nullptr, "alcSetThreadContext"));
+    return set;
+}
+GetThreadContextFn GetThreadContext() {
+    static auto get = reinterpret_cast<GetThreadContextFn>(alcGetProcAddress(nullptr, "alcGetThreadContext"));
+    return get;
+}
+
+// The attribute list for `mode`: the device's own attributes plus the HRTF request.
+std::vector<ALCint> WithMode(const std::vector<ALCint>& attrs, OutputMode mode) {
+    std::vector<ALCint> all = attrs;
+    if (mode != OutputMode::Configured) {
+        all.push_back(ALC_HRTF_SOFT);
+        all.push_back(mode == OutputMode::Headphones ? ALC_TRUE : ALC_FALSE);
+    }
+    all.push_back(0);
+    return all;
+}
+
+void ReadBack(Device& dev, OutputMode mode) {
+    ALCint on = ALC_FALSE, status = ALC_HRTF_DISABLED_SOFT;
+    alcGetIntegerv(dev.alcDevice, ALC_HRTF_SOFT, 1, &on);
+    alcGetIntegerv(dev.alcDevice, ALC_HRTF_STATUS_SOFT, 1, &status);
+    dev.output.requested = mode;
+    dev.output.hrtf = on == ALC_TRUE;
+    dev.output.refused = false;
+    dev.output.status = HrtfStatusName(status);
+}
+
+// Headphones that OpenAL Soft cannot give (no data set for the rate, a device that is not
+// stereo, ...) leave the device on speakers, with the reason kept.
+void FallBackToSpeakers(Device& dev, OutputMode mode) {
+    if (mode != OutputMode::Headphones || dev.output.hrtf)
+        return;
+    const std::string why = dev.output.status;
+    ResetDevice(dev, OutputMode::Speakers);
+    dev.output.requested = mode;
+    dev.output.refused = true;
+    dev.output.status = why;
+}
+
+HRESULT CreateContext(Device& dev, OutputMode mode) {
+    const std::vector<ALCint> all = WithMode(dev.attrs, mode);
+    dev.context = alcCreateContext(dev.alcDevice, all.data());
+    if (!dev.context)
+        return DSERR_GENERIC; // the device stays closed by ~Device
+    dev.Use();
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    ReadBack(dev, mode);
+    FallBackToSpeakers(dev, mode);
+    return DS_OK;
+}
+
 } // namespace
 
+std::string HrtfStatusName(int status) {
+    switch (status) {
+    case ALC_HRTF_DISABLED_SOFT:
+        return "ALC_HRTF_DISABLED_SOFT";
+    case ALC_HRTF_ENABLED_SOFT:
+        return "ALC_HRTF_ENABLED_SOFT";
+    case ALC_HRTF_DENIED_SOFT:
+        return "ALC_HRTF_DENIED_SOFT";
+    case ALC_HRTF_REQUIRED_SOFT:
+        return "ALC_HRTF_REQUIRED_SOFT";
+    case ALC_HRTF_HEADPHONES_DETECTED_SOFT:
+        return "ALC_HRTF_HEADPHONES_DETECTED_SOFT";
+    case ALC_HRTF_UNSUPPORTED_FORMAT_SOFT:
+        return "ALC_HRTF_UNSUPPORTED_FORMAT_SOFT";
+    default:
+        return "HRTF status " + std::to_string(status);
+    }
+}
+
 Device::~Device() {
+    if (followsChoice)
+        ForgetOutputDevice(this);
+    if (GetThreadContext() && GetThreadContext()() == context)
+        SetThreadContext()(nullptr);
     if (alcGetCurrentContext() == context)
         alcMakeContextCurrent(nullptr);
     if (context)
@@ -112,15 +193,28 @@ Device::~Device() {
 }
 
 void Device::Use() const {
-    if (alcGetCurrentContext() != context)
+    if (SetThreadContext()) {
+        if (GetThreadContext()() != context)
+            SetThreadContext()(context);
+    } else if (alcGetCurrentContext() != context) {
         alcMakeContextCurrent(context);
+    }
+}
+
+void ResetDevice(Device& dev, OutputMode mode) {
+    static auto reset = reinterpret_cast<LPALCRESETDEVICESOFT>(alcGetProcAddress(nullptr, "alcResetDeviceSOFT"));
+    if (!reset || !dev.alcDevice)
+        return;
+    const std::vector<ALCint> all = WithMode(dev.attrs, mode);
+    reset(dev.alcDevice, all.data());
+    ReadBack(dev, mode);
+    FallBackToSpeakers(dev, mode);
 }
 
 HRESULT OpenDevice(std::shared_ptr<Device>& out) {
     if (NoDeviceSimulated())
         return DSERR_NODRIVER;
     auto dev = std::make_shared<Device>();
-    std::vector<ALCint> attrs;
     int loopRate = LoopbackRate();
     if (loopRate > 0) {
         auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
@@ -129,14 +223,8 @@ HRESULT OpenDevice(std::shared_ptr<Device>& out) {
             return DSERR_NODRIVER;
         dev->alcDevice = open(nullptr);
         dev->loopback = true;
-        attrs = {ALC_FORMAT_CHANNELS_SOFT,
-                 ALC_STEREO_SOFT,
-                 ALC_FORMAT_TYPE_SOFT,
-                 ALC_FLOAT_SOFT,
-                 ALC_FREQUENCY,
-                 loopRate,
-                 ALC_HRTF_SOFT,
-                 ALC_FALSE};
+        dev->attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                      ALC_FREQUENCY,            loopRate};
     } else {
         const std::string periodFile = AskShortPeriodOnce();
         dev->alcDevice = alcOpenDevice(nullptr);
@@ -145,18 +233,34 @@ HRESULT OpenDevice(std::shared_ptr<Device>& out) {
             unlink(periodFile.c_str());
         }
         // Honoured by later OpenAL Soft releases; 1.19 takes the period from the configuration.
-        attrs = {ALC_REFRESH, kRefreshHz};
+        dev->attrs = {ALC_REFRESH, kRefreshHz};
     }
     if (!dev->alcDevice)
         return DSERR_NODRIVER;
-    attrs.push_back(0);
-    dev->context = alcCreateContext(dev->alcDevice, attrs.data());
-    if (!dev->context)
-        return DSERR_GENERIC; // the device stays closed by ~Device
+    // Registered before its context exists, so a choice made meanwhile is not missed.
+    dev->followsChoice = true;
+    const OutputMode mode = RememberOutputDevice(dev.get());
+    if (HRESULT hr = CreateContext(*dev, mode); FAILED(hr))
+        return hr;
     if (dev->loopback)
         RememberLoopbackDevice(dev->alcDevice);
-    dev->Use();
-    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    out = std::move(dev);
+    return DS_OK;
+}
+
+HRESULT OpenOfflineDevice(int rate, OutputMode mode, std::shared_ptr<Device>& out) {
+    auto open =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    if (!open)
+        return DSERR_NODRIVER;
+    auto dev = std::make_shared<Device>();
+    dev->alcDevice = open(nullptr);
+    if (!dev->alcDevice)
+        return DSERR_NODRIVER;
+    dev->attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                  ALC_FREQUENCY,            rate};
+    if (HRESULT hr = CreateContext(*dev, mode); FAILED(hr))
+        return hr;
     out = std::move(dev);
     return DS_OK;
 }

@@ -4,6 +4,7 @@
 // buffers closes only when the last of them goes.
 
 #include "sound/dsound.h"
+#include "sound/output.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -20,16 +21,32 @@ struct Device {
     ALCdevice* alcDevice = nullptr;
     ALCcontext* context = nullptr;
     bool loopback = false;
+    // Output devices (and the test loopback) follow the process-wide output choice; the bounce's
+    // devices keep the one they were opened with.
+    bool followsChoice = false;
+    // The attributes the device was opened with, less the HRTF request (a reset repeats them).
+    std::vector<ALCint> attrs;
+    OutputState output;
     float rolloff = 1.0f;
     std::set<Voice*> voices3D;
 
     ~Device();
-    // Makes this device's context current before any AL call.
+    // Makes this device's context the calling thread's before any AL call (a bounce mixes on a
+    // thread of its own while the program plays on).
     void Use() const;
 };
 
 // Opens the output device (or the test loopback device) with a short mixing period.
 HRESULT OpenDevice(std::shared_ptr<Device>& out);
+// Opens a loopback device of its own (stereo float at `rate`) for the bounce.
+HRESULT OpenOfflineDevice(int rate, OutputMode mode, std::shared_ptr<Device>& out);
+// Resets the device in place for `mode` (sources keep playing) and reads back what it mixes with.
+void ResetDevice(Device& dev, OutputMode mode);
+// The output devices that follow the choice (output.cpp keeps them): remembering one returns the
+// choice in force.
+OutputMode RememberOutputDevice(Device* dev);
+void ForgetOutputDevice(Device* dev);
+std::string HrtfStatusName(int status);
 
 // A secondary buffer's samples and the OpenAL source that plays them. Shared by the buffer and
 // its 3D interface, so either may be released first.

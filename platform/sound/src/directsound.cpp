@@ -22,6 +22,7 @@ HRESULT CheckFormat(const WAVEFORMATEX* f) {
 class DirectSound final : public Object<IDirectSound> {
 public:
     DirectSound() : Object("IDirectSound") {}
+    explicit DirectSound(std::shared_ptr<Device> dev) : Object("IDirectSound"), m_dev(std::move(dev)) {}
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         SOUND_FAULT("IDirectSound::QueryInterface");
@@ -109,6 +110,10 @@ private:
 
 IDirectSound* NewDirectSound() {
     return new DirectSound;
+}
+
+IDirectSound* NewDirectSound(std::shared_ptr<Device> dev) {
+    return new DirectSound(std::move(dev));
 }
 
 HRESULT Create(const char* op, const GUID* device, IDirectSound** ds, IUnknown* outer) {

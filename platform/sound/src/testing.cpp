@@ -7,6 +7,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace sound {
 
@@ -15,7 +16,8 @@ int g_loopbackRate = 0;
 ALCdevice* g_loopbackDevice = nullptr;
 bool g_noDevice = false;
 ole::testing::FaultPlan* g_plan = nullptr;
-int g_liveObjects = 0;
+// Bounces make and release objects on a thread of their own.
+std::atomic<int> g_liveObjects{0};
 } // namespace
 
 namespace detail {

@@ -1,0 +1,65 @@
+#pragma once
+// How the device mixes for the ear: binaural (HRTF) for headphones, pair-wise panning for
+// speakers, or as the user's OpenAL Soft configuration says. The layer keeps one choice for the
+// process; devices opened for the bounce take their own.
+
+#include "ole/com.h"
+
+#include <memory>
+#include <string>
+
+struct IDirectSound;
+
+namespace sound {
+
+enum class OutputMode { Configured, Headphones, Speakers };
+
+struct OutputState {
+    OutputMode requested = OutputMode::Configured;
+    // What the device mixes with now.
+    bool hrtf = false;
+    // Headphones were asked for and OpenAL Soft refused them: the device stays on speakers and
+    // `status` names the reason ("ALC_HRTF_UNSUPPORTED_FORMAT_SOFT", ...).
+    bool refused = false;
+    std::string status;
+};
+
+// Applies at once to every open output device (reset in place: playing sounds go on) and to every
+// one opened later, the test loopback included. Without an open device the state reports no HRTF.
+OutputState SetOutputMode(OutputMode mode);
+OutputMode GetOutputMode();
+// What the most recently opened output device mixes with under the current choice.
+OutputState CurrentOutput();
+// The ALC_HRTF_STATUS_SOFT value's name.
+std::string HrtfStatusName(int status);
+
+// A device of its own that mixes into memory on the calling thread as fast as it can (the bounce):
+// stereo 32-bit float at `rate`. Independent of the process-wide choice and of the test seams.
+class OfflineDevice {
+public:
+    ~OfflineDevice();
+    OfflineDevice(const OfflineDevice&) = delete;
+    OfflineDevice& operator=(const OfflineDevice&) = delete;
+
+    // DS_OK, DSERR_NODRIVER without the loopback extension, DSERR_UNSUPPORTED when headphones were
+    // asked for and refused (`state` then names the status).
+    static HRESULT Open(int rate, OutputMode mode, std::unique_ptr<OfflineDevice>& out, OutputState* state = nullptr);
+
+    // Borrowed; valid while this object lives. Buffers made on it may outlive it.
+    IDirectSound* DirectSound() const { return m_ds; }
+    int Rate() const { return m_rate; }
+    const OutputState& State() const { return m_state; }
+    // Mixes `frames` interleaved left/right frames into `out`.
+    void Render(float* out, int frames);
+
+    struct Impl;
+
+private:
+    OfflineDevice() = default;
+    IDirectSound* m_ds = nullptr;
+    int m_rate = 0;
+    OutputState m_state;
+    std::shared_ptr<Impl> m_impl;
+};
+
+} // namespace sound

@@ -1,0 +1,120 @@
+// The output choice of the process (headphones, speakers, or as configured) and the bounce's own
+// devices.
+
+#include "sound/output.h"
+#include "device.h"
+#include "directsound.h"
+
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace sound {
+
+namespace detail {
+namespace {
+
+struct Choice {
+    std::mutex lock;
+    OutputMode mode = OutputMode::Configured;
+    // In the order opened: the last one is the one the program plays on.
+    std::vector<Device*> devices;
+};
+
+Choice& TheChoice() {
+    static Choice choice;
+    return choice;
+}
+
+} // namespace
+
+OutputMode RememberOutputDevice(Device* dev) {
+    Choice& c = TheChoice();
+    std::lock_guard<std::mutex> hold(c.lock);
+    c.devices.push_back(dev);
+    return c.mode;
+}
+
+void ForgetOutputDevice(Device* dev) {
+    Choice& c = TheChoice();
+    std::lock_guard<std::mutex> hold(c.lock);
+    c.devices.erase(std::remove(c.devices.begin(), c.devices.end(), dev), c.devices.end());
+}
+
+} // namespace detail
+
+OutputState SetOutputMode(OutputMode mode) {
+    detail::Choice& c = detail::TheChoice();
+    std::lock_guard<std::mutex> hold(c.lock);
+    c.mode = mode;
+    OutputState state;
+    state.requested = mode;
+    for (detail::Device* dev : c.devices) {
+        if (!dev->context)
+            continue;
+        detail::ResetDevice(*dev, mode);
+        state = dev->output;
+    }
+    return state;
+}
+
+OutputMode GetOutputMode() {
+    detail::Choice& c = detail::TheChoice();
+    std::lock_guard<std::mutex> hold(c.lock);
+    return c.mode;
+}
+
+OutputState CurrentOutput() {
+    detail::Choice& c = detail::TheChoice();
+    std::lock_guard<std::mutex> hold(c.lock);
+    for (auto it = c.devices.rbegin(); it != c.devices.rend(); ++it)
+        if ((*it)->context)
+            return (*it)->output;
+    OutputState state;
+    state.requested = c.mode;
+    return state;
+}
+
+std::string HrtfStatusName(int status) {
+    return detail::HrtfStatusName(status);
+}
+
+struct OfflineDevice::Impl {
+    std::shared_ptr<detail::Device> device;
+};
+
+HRESULT OfflineDevice::Open(int rate, OutputMode mode, std::unique_ptr<OfflineDevice>& out, OutputState* state) {
+    if (rate < int(DSBFREQUENCY_MIN) || rate > int(DSBFREQUENCY_MAX))
+        return DSERR_INVALIDPARAM;
+    std::shared_ptr<detail::Device> dev;
+    if (HRESULT hr = detail::OpenOfflineDevice(rate, mode, dev); FAILED(hr))
+        return hr;
+    if (state)
+        *state = dev->output;
+    if (dev->output.refused)
+        return DSERR_UNSUPPORTED;
+    std::unique_ptr<OfflineDevice> made(new OfflineDevice);
+    made->m_impl = std::make_shared<Impl>();
+    made->m_impl->device = dev;
+    made->m_rate = rate;
+    made->m_state = dev->output;
+    made->m_ds = detail::NewDirectSound(std::move(dev));
+    out = std::move(made);
+    return DS_OK;
+}
+
+OfflineDevice::~OfflineDevice() {
+    if (m_ds)
+        m_ds->Release();
+}
+
+void OfflineDevice::Render(float* out, int frames) {
+    static auto render =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (frames > 0 && out)
+        render(m_impl->device->alcDevice, out, frames);
+}
+
+} // namespace sound
