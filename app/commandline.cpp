@@ -3,7 +3,88 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <vector>
+
 namespace {
+
+QString Tr(const char* text) {
+    return QCoreApplication::translate("CommandLine", text);
+}
+
+// The bounce's options; the first is --render, the rest mean nothing without it.
+const std::vector<QCommandLineOption>& BounceOptions() {
+    static const std::vector<QCommandLineOption> options = {
+        {QStringLiteral("render"),
+         Tr("Bounce the path in FILE.a3d to a WAV file, without a window, and exit."),
+         QStringLiteral("FILE.a3d")},
+        {QStringLiteral("output"), Tr("The WAV file --render writes."), QStringLiteral("OUT.wav")},
+        {QStringLiteral("headphones"), Tr("Render for headphones (HRTF).")},
+        {QStringLiteral("speakers"), Tr("Render for speakers (stereo panning).")},
+        {QStringLiteral("distance"), Tr("The distance range: 30 (SMALL, the default), 40 or 50."),
+         QStringLiteral("30|40|50"), QStringLiteral("30")},
+        {QStringLiteral("rate"), Tr("The sample rate: 48000 (the default) or 44100."),
+         QStringLiteral("48000|44100"), QStringLiteral("48000")},
+        {QStringLiteral("step"), Tr("Keep PLAY's 50 ms steps instead of gliding between samples.")},
+        {QStringLiteral("float"), Tr("Write 32-bit float samples instead of 16-bit PCM.")},
+        {QStringLiteral("quiet"), Tr("Show no progress on stderr.")},
+    };
+    return options;
+}
+
+// The bounce's options into `out`; false with a message in `error` for a bad value or a missing one.
+bool ReadBounceOptions(const QCommandLineParser& parser, CommandLineOptions& out, QString& error) {
+    const std::vector<QCommandLineOption>& all = BounceOptions();
+    if (!parser.isSet(all.front())) {
+        for (size_t i = 1; i < all.size(); ++i)
+            if (parser.isSet(all[i])) {
+                error = Tr("--%1 needs --render.").arg(all[i].names().front());
+                return false;
+            }
+        return true;
+    }
+    for (const char* once : {"render", "output", "distance", "rate"})
+        if (parser.values(QString::fromLatin1(once)).size() > 1) {
+            error = Tr("--%1 can be given only once.").arg(QString::fromLatin1(once));
+            return false;
+        }
+    if (!out.file.isEmpty()) {
+        error = Tr("--render takes no FILE: %1").arg(out.file);
+        return false;
+    }
+    out.render = parser.value(QStringLiteral("render"));
+    out.output = parser.value(QStringLiteral("output"));
+    if (out.render.isEmpty()) {
+        error = Tr("--render needs a path file.");
+        return false;
+    }
+    if (out.output.isEmpty()) {
+        error = Tr("--render needs --output OUT.wav.");
+        return false;
+    }
+    const bool headphones = parser.isSet(QStringLiteral("headphones")),
+               speakers = parser.isSet(QStringLiteral("speakers"));
+    if (headphones && speakers) {
+        error = Tr("Choose --headphones or --speakers, not both.");
+        return false;
+    }
+    out.ear = headphones ? QStringLiteral("headphones") : speakers ? QStringLiteral("speakers") : QString();
+    const QString distance = parser.value(QStringLiteral("distance"));
+    if (distance != u"30" && distance != u"40" && distance != u"50") {
+        error = Tr("--distance must be 30, 40 or 50, not %1.").arg(distance);
+        return false;
+    }
+    out.distance = distance.toInt();
+    const QString rate = parser.value(QStringLiteral("rate"));
+    if (rate != u"44100" && rate != u"48000") {
+        error = Tr("--rate must be 44100 or 48000, not %1.").arg(rate);
+        return false;
+    }
+    out.rate = rate.toInt();
+    out.step = parser.isSet(QStringLiteral("step"));
+    out.floatSamples = parser.isSet(QStringLiteral("float"));
+    out.quiet = parser.isSet(QStringLiteral("quiet"));
+    return true;
+}
 
 // The options every feature contributes; the help text lists them in this order.
 void AddOptions(QCommandLineParser& parser) {
@@ -13,6 +94,8 @@ void AddOptions(QCommandLineParser& parser) {
         QStringLiteral("FILE"),
         QCoreApplication::translate("CommandLine", "A .wav sound to open, or an .a3d path to load."),
         QStringLiteral("[FILE]"));
+    for (const QCommandLineOption& o : BounceOptions())
+        parser.addOption(o);
 }
 
 // Reads the parsed options into `out`; false with a message in `error` for a bad value.
@@ -24,7 +107,7 @@ bool ReadOptions(const QCommandLineParser& parser, CommandLineOptions& out, QStr
     }
     if (!files.isEmpty())
         out.file = files.front();
-    return true;
+    return ReadBounceOptions(parser, out, error);
 }
 
 QCommandLineParser& Prepare(QCommandLineParser& parser) {
@@ -80,8 +163,9 @@ CommandLineResult ParseCommandLine(const QStringList& arguments) {
     return result;
 }
 
-bool NeedsDisplay(const CommandLineOptions&) {
-    return true;
+// A bounce mixes into a file: no window, no display.
+bool NeedsDisplay(const CommandLineOptions& options) {
+    return options.render.isEmpty();
 }
 
 QString CommandLineHelp() {

@@ -9,6 +9,15 @@
 
 struct CommandLineOptions {
     QString file; // FILE: a .wav to open or an .a3d to load; empty when none was given
+    // --render PATH.a3d --output OUT.wav ...: bounce the path to a WAV file without a window.
+    QString render;            // the path file; empty when there is no bounce
+    QString output;            // --output
+    QString ear;               // "headphones", "speakers", or "" for the window menu's Output choice
+    int distance = 30;         // --distance 30, 40 or 50
+    int rate = 48000;          // --rate 44100 or 48000
+    bool step = false;         // --step: PLAY's 50 ms steps instead of the glide
+    bool floatSamples = false; // --float
+    bool quiet = false;        // --quiet: no progress on stderr
 };
 
 enum class CommandLineAction {

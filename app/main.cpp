@@ -4,6 +4,7 @@
 #include "app/OneCopy.h"
 #include "app/QuorvelApp.h"
 #include "app/QuorvelDlg.h"
+#include "RenderCommand.h"
 #include "StartUp.h"
 #include "commandline.h"
 #include "ui/resource.h"
@@ -41,6 +42,10 @@ int main(int argc, char** argv) {
         return 2;
     case CommandLineAction::Run:
         break;
+    }
+    if (!command.options.render.isEmpty()) {
+        QCoreApplication core(argc, argv);
+        return RunRender(command.options);
     }
     QString file = command.options.file;
     if (!file.isEmpty()) {

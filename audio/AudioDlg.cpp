@@ -4,6 +4,7 @@
 #include "app/QuorvelDlg.h"
 #include "AudioListener.h"
 #include "audio/AudioSource.h"
+#include "audio/Stage.h"
 
 #include "ui/prompt.h"
 
@@ -14,7 +15,7 @@ struct SizePreset {
     float maxDistance;
 };
 constexpr SizePreset kSizePresets[] = {
-    {ID_SIZE_LARGE, 50.0f}, {ID_SIZE_MIDDLE, 40.0f}, {ID_SIZE_SMALL, 30.0f}};
+    {ID_SIZE_LARGE, DISTANCE_LARGE}, {ID_SIZE_MIDDLE, DISTANCE_MIDDLE}, {ID_SIZE_SMALL, DISTANCE_SMALL}};
 
 bool HasSound(const CAudioSource* source) {
     return source && source->m_pBuffer3D;
@@ -42,16 +43,8 @@ int CQuorvelDlg::CreateAudio() {
         m_pAudio = nullptr;
         return -1;
     }
-    // The listener stands 5 units behind the origin; the layer keeps its default facing for the
-    // zero orientation. Results are not examined.
-    if (m_pListener && m_pListener->m_pListener3D) {
-        IDirectSound3DListener* l = m_pListener->m_pListener3D;
-        l->SetPosition(0.0f, 0.0f, -5.0f, DS3D_IMMEDIATE);
-        l->SetOrientation(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, DS3D_IMMEDIATE);
-        l->SetVelocity(0.0f, 0.0f, 0.0f, DS3D_IMMEDIATE);
-        l->SetRolloffFactor(0.1f, DS3D_IMMEDIATE);
-        l->SetDopplerFactor(0.0f, DS3D_IMMEDIATE);
-    }
+    if (m_pListener && m_pListener->m_pListener3D)
+        PlaceListener(m_pListener->m_pListener3D);
     return 0;
 }
 
@@ -120,7 +113,7 @@ void CQuorvelDlg::OnClickSize() {
     // Whatever is checked, the sound has the SMALL range while the menu is open.
     if (HasSound(m_pSource)) {
         m_pSource->m_pBuffer3D->SetMinDistance(0.0f, DS3D_IMMEDIATE);
-        m_pSource->m_pBuffer3D->SetMaxDistance(30.0f, DS3D_IMMEDIATE);
+        m_pSource->m_pBuffer3D->SetMaxDistance(DISTANCE_SMALL, DS3D_IMMEDIATE);
     }
     POINT pt{455, 145};
     ClientToScreen(&pt);

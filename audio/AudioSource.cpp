@@ -1,6 +1,7 @@
 // The one sound source: a whole WAV file in a static buffer, played looping as a 3D sound.
 
 #include "audio/AudioSource.h"
+#include "audio/Stage.h"
 
 #include "ui/prompt.h"
 
@@ -16,8 +17,7 @@ HRESULT CAudioSource::CreateSource(IDirectSound* ds, const char* path, int locat
         return -1;
     DSBUFFERDESC desc{};
     desc.dwSize = 20;
-    desc.dwFlags =
-        DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRL3D | DSBCAPS_STATIC;
+    desc.dwFlags = SOURCE_BUFFER_FLAGS;
     if (location == LOC_SOFTWARE)
         desc.dwFlags |= DSBCAPS_LOCSOFTWARE;
     else if (location == LOC_HARDWARE)

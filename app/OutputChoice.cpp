@@ -1,0 +1,39 @@
+#include "app/OutputChoice.h"
+
+#include <QSettings>
+
+namespace {
+constexpr const char* kKey = "sound/output";
+
+QSettings Preferences() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, "quorvel", "quorvel");
+}
+} // namespace
+
+QString OutputChoiceName(sound::OutputMode mode) {
+    switch (mode) {
+    case sound::OutputMode::Headphones:
+        return "headphones";
+    case sound::OutputMode::Speakers:
+        return "speakers";
+    case sound::OutputMode::Configured:
+        break;
+    }
+    return "configured";
+}
+
+// An unknown or missing value is the default: OpenAL Soft's own settings decide.
+sound::OutputMode LoadOutputChoice() {
+    const QString name = Preferences().value(kKey).toString();
+    if (name == "headphones")
+        return sound::OutputMode::Headphones;
+    if (name == "speakers")
+        return sound::OutputMode::Speakers;
+    return sound::OutputMode::Configured;
+}
+
+void SaveOutputChoice(sound::OutputMode mode) {
+    QSettings settings = Preferences();
+    settings.setValue(kKey, OutputChoiceName(mode));
+    settings.sync();
+}

@@ -1,0 +1,37 @@
+#include "RenderCommand.h"
+
+#include "app/OutputChoice.h"
+#include "render/Bounce.h"
+
+#include <cstdio>
+
+int RunRender(const CommandLineOptions& o) {
+    render::BounceRequest r;
+    r.pathFile = o.render.toStdString();
+    r.output = o.output.toStdString();
+    // Without --headphones or --speakers, the window menu's Output choice applies.
+    r.settings.output = o.ear == u"headphones" ? sound::OutputMode::Headphones
+                        : o.ear == u"speakers" ? sound::OutputMode::Speakers
+                                               : LoadOutputChoice();
+    r.settings.maxDistance = float(o.distance);
+    r.settings.rate = o.rate;
+    r.settings.step = o.step;
+    r.floatSamples = o.floatSamples;
+    int shown = -1;
+    const render::BounceResult result = render::Bounce(r, [&](int64_t done, int64_t total) {
+        const int percent = total > 0 ? int(done * 100 / total) : 100;
+        if (!o.quiet && percent != shown) {
+            shown = percent;
+            std::fprintf(stderr, "\r%3d%%", percent);
+            std::fflush(stderr);
+        }
+        return true;
+    });
+    if (!o.quiet && shown >= 0)
+        std::fputs("\n", stderr);
+    if (!result.ok) {
+        std::fprintf(stderr, "quorvel: %s\n", result.error.c_str());
+        return 1;
+    }
+    return 0;
+}

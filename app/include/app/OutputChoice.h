@@ -1,0 +1,12 @@
+#pragma once
+// The remembered Output choice ("As the sound system is configured", "Headphones (HRTF)",
+// "Speakers"), kept with the user's preferences under $XDG_CONFIG_HOME/quorvel/.
+
+#include "sound/output.h"
+
+#include <QString>
+
+sound::OutputMode LoadOutputChoice();
+void SaveOutputChoice(sound::OutputMode mode);
+// "configured", "headphones", "speakers": the names in the settings file.
+QString OutputChoiceName(sound::OutputMode mode);

@@ -1,0 +1,70 @@
+#pragma once
+// The bounce: a recorded path's sound rendered moving along the path, offline, through a loopback
+// device of the sound layer, into a WAV file. No window and no sound card are needed.
+
+#include "recording/WorkFile.h"
+#include "sound/output.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace render {
+
+// One path sample lasts this long, live and in the bounce.
+inline constexpr int SAMPLE_MS = 50;
+
+struct BounceSettings {
+    sound::OutputMode output = sound::OutputMode::Configured;
+    float maxDistance = 30.0f; // the distance preset: 30, 40 or 50
+    int rate = 48000;
+    // Keep the position for each whole 50 ms sample, as PLAY does, instead of gliding.
+    bool step = false;
+};
+
+// A path as PLAY reads it: the sound ("PN") and the samples REC00, REC01, ... to the first gap.
+struct BouncePath {
+    std::string sound;
+    std::vector<PathSample> samples;
+};
+
+// Reads a path file (.a3d or the work file). False with a one-line reason when the file cannot be
+// read, has no "PN" entry under [PathName], or has no samples.
+bool ReadBouncePath(const std::string& file, BouncePath& path, std::string& error);
+
+// Frames of one path sample at `rate`, and of the whole bounce.
+int64_t FramesPerSample(int rate);
+int64_t BounceFrames(const BouncePath& path, int rate);
+
+// Called now and then with the frames done so far; returning false stops the bounce.
+using Progress = std::function<bool(int64_t done, int64_t total)>;
+
+// Renders the path into interleaved stereo float frames (what the file holds, before any
+// conversion). False with a reason when the sound cannot be read or is refused, or the output
+// cannot be had; false with an empty reason when stopped through `progress`.
+bool MixPath(const BouncePath& path, const BounceSettings& settings, std::vector<float>& frames,
+             std::string& error, const Progress& progress = {});
+
+struct BounceRequest {
+    std::string pathFile;
+    // The sound to move along the path; empty: the one the path names.
+    std::string sound;
+    std::string output;
+    BounceSettings settings;
+    // 32-bit float samples instead of 16-bit PCM.
+    bool floatSamples = false;
+};
+
+struct BounceResult {
+    bool ok = false;
+    bool cancelled = false;
+    std::string error; // one line, when neither ok nor cancelled
+};
+
+// Reads, renders and writes the file atomically: the output name holds either nothing new or the
+// whole file, never a part of one, and a failed or cancelled bounce leaves nothing behind.
+BounceResult Bounce(const BounceRequest& request, const Progress& progress = {});
+
+} // namespace render
