@@ -219,7 +219,13 @@ std::string Le16(uint16_t v) {
     return {char(v & 0xFF), char(v >> 8 & 0xFF)};
 }
 
-// RIFF/WAVE head for interleaved stereo: PCM 16-bit, or IEEE float 32-bit with its "fact" chunk.
+// A float file's "fact" chunk (its frame count) goes after the samples: the chunk order is free,
+// and "data" directly after "fmt " keeps the file readable by the program's own reader.
+std::string FactChunk(int64_t frames) {
+    return "fact" + Le32(4) + Le32(uint32_t(frames));
+}
+
+// RIFF/WAVE head for interleaved stereo, PCM 16-bit or IEEE float 32-bit, up to the samples.
 std::string WaveHead(int rate, bool floatSamples, int64_t frames) {
     const uint16_t bits = floatSamples ? 32 : 16;
     const uint16_t align = uint16_t(2 * bits / 8);
@@ -228,11 +234,9 @@ std::string WaveHead(int rate, bool floatSamples, int64_t frames) {
                       Le16(align) + Le16(bits);
     if (floatSamples)
         fmt += Le16(0);
-    std::string chunks = "fmt " + Le32(uint32_t(fmt.size())) + fmt;
-    if (floatSamples)
-        chunks += "fact" + Le32(4) + Le32(uint32_t(frames));
-    chunks += "data" + Le32(data);
-    return "RIFF" + Le32(uint32_t(4 + chunks.size() + data)) + "WAVE" + chunks;
+    const std::string chunks = "fmt " + Le32(uint32_t(fmt.size())) + fmt + "data" + Le32(data);
+    const size_t tail = floatSamples ? FactChunk(frames).size() : 0;
+    return "RIFF" + Le32(uint32_t(4 + chunks.size() + data + tail)) + "WAVE" + chunks;
 }
 
 // Full scale maps to 32767; beyond it clips. Rounding to nearest keeps the result exact and the
@@ -369,6 +373,14 @@ BounceResult Bounce(const BounceRequest& r, const Progress& progress) {
             result.error = mixError;
         result.cancelled = result.error.empty();
         return result;
+    }
+    if (r.floatSamples) {
+        const std::string fact = FactChunk(frames);
+        if (out.write(fact.data(), qint64(fact.size())) != qint64(fact.size())) {
+            out.cancelWriting();
+            result.error = Tr("Cannot write %1: %2").arg(Q(r.output), out.errorString()).toStdString();
+            return result;
+        }
     }
     if (!out.commit()) {
         result.error = Tr("Cannot write %1: %2").arg(Q(r.output), out.errorString()).toStdString();

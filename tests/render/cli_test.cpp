@@ -1,0 +1,131 @@
+// The program run from the command line with --render: no display, exit codes, one-line reasons,
+// and nothing written when the input is bad.
+
+#include "renderfixture.h"
+
+#include "testenv.h"
+#include "wavfixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct Ran {
+    int exitCode = -1;
+    std::string err;
+};
+
+// The program with no display and no Qt platform named: a bounce must not need either.
+Ran Quorvel(const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(var);
+    p.setProcessEnvironment(env);
+    p.start(QString::fromStdString(testenv::BuildDir() + "/bin/quorvel"), args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardError().toStdString()};
+}
+
+class RenderCommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = testenv::Root() + "/cli/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        QDir(QString::fromStdString(dir)).removeRecursively();
+        QDir().mkpath(QString::fromStdString(dir + "/out"));
+        tone = renderfixture::ToneWav("cli-tone.wav");
+        path = renderfixture::PathFile("cli.a3d", tone, {{-20, 0, 0}, {0, 0, 10}, {20, 0, 0}});
+    }
+    QStringList OutFiles() const { return QDir(QString::fromStdString(dir + "/out")).entryList(QDir::Files); }
+    QString Out(const char* name = "out.wav") const { return QString::fromStdString(dir + "/out/" + name); }
+
+    std::string dir, tone, path;
+};
+
+TEST_F(RenderCommandLine, BouncesWithoutADisplayAndReportsProgress) {
+    Ran r = Quorvel({"--render", QString::fromStdString(path), "--output", Out(), "--speakers", "--rate", "44100",
+                     "--distance", "50", "--step"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("100%"), std::string::npos) << r.err;
+    renderfixture::Bounced b;
+    ASSERT_TRUE(renderfixture::ReadBounced(Out().toStdString(), b));
+    EXPECT_EQ(b.rate, 44100);
+    EXPECT_EQ(b.bits, 16);
+    EXPECT_EQ(b.left.size(), 3u * 2205);
+
+    r = Quorvel({"--render", QString::fromStdString(path), "--output", Out("f.wav"), "--float", "--quiet"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_TRUE(renderfixture::ReadBounced(Out("f.wav").toStdString(), b));
+    EXPECT_EQ(b.tag, 3);
+    EXPECT_EQ(b.left.size(), 3u * 2400);
+}
+
+TEST_F(RenderCommandLine, BadInputSaysWhyAndWritesNothing) {
+    const std::string noName = testenv::Root() + "/render/no-name.a3d";
+    testenv::WriteFile(noName, "[A3dRecPos]\r\nREC00=001 002 003 \r\n");
+    const std::string noSamples = renderfixture::PathFile("no-samples.a3d", tone, {});
+    const std::string gapFirst = testenv::Root() + "/render/gap.a3d";
+    testenv::WriteFile(gapFirst, "[PathName]\r\nPN=" + tone + "\r\n[A3dRecPos]\r\nREC01=001 002 003 \r\n");
+    const std::string listFirst = wavfixture::Write(
+        "list-first.wav", wavfixture::Riff("WAVE", wavfixture::Chunk("LIST", "abcd") +
+                                                       wavfixture::Chunk("fmt ", wavfixture::Format(1, 1, 48000, 16)) +
+                                                       wavfixture::Chunk("data", std::string(960, '\0'))));
+    const std::string deep = wavfixture::Write(
+        "24bit.wav", wavfixture::Riff("WAVE", wavfixture::Chunk("fmt ", wavfixture::Format(1, 1, 48000, 24)) +
+                                                  wavfixture::Chunk("data", std::string(960 * 3, '\0'))));
+    auto pathWith = [&](const std::string& name, const std::string& sound) {
+        return QString::fromStdString(renderfixture::PathFile(name, sound, {{1, 2, 3}}));
+    };
+    const std::string aFile = dir + "/plain-file";
+    testenv::WriteFile(aFile, "x");
+    const QString p = QString::fromStdString(path);
+
+    struct Case {
+        const char* what;
+        QStringList args;
+        int exitCode;
+        const char* says; // part of the one line on stderr
+    } cases[] = {
+        {"missing path file", {"--render", QString::fromStdString(dir + "/none.a3d"), "--output", Out()}, 1,
+         "none.a3d"},
+        {"a folder as path file", {"--render", QString::fromStdString(dir), "--output", Out()}, 1, "folder"},
+        {"no [PathName]", {"--render", QString::fromStdString(noName), "--output", Out()}, 1, "PathName"},
+        {"no samples", {"--render", QString::fromStdString(noSamples), "--output", Out()}, 1, "REC00"},
+        {"first sample missing", {"--render", QString::fromStdString(gapFirst), "--output", Out()}, 1, "REC00"},
+        {"missing sound", {"--render", pathWith("m.a3d", dir + "/gone.wav"), "--output", Out()}, 1, "gone.wav"},
+        {"sound the reader refuses", {"--render", pathWith("l.a3d", listFirst), "--output", Out()}, 1,
+         "could not be loaded"},
+        {"sound the layer refuses", {"--render", pathWith("d.a3d", deep), "--output", Out()}, 1, "DSERR_BADFORMAT"},
+        {"output folder missing", {"--render", p, "--output", Out("no/such/dir.wav")}, 1, "dir.wav"},
+        {"output under a file", {"--render", p, "--output", QString::fromStdString(aFile + "/x.wav")}, 1,
+         "x.wav"},
+        {"output is the input", {"--render", p, "--output", p}, 1, "path file itself"},
+        {"no output", {"--render", p}, 2, "--output"},
+        {"both outputs", {"--render", p, "--output", Out(), "--headphones", "--speakers"}, 2, "not both"},
+        {"bad distance", {"--render", p, "--output", Out(), "--distance", "35"}, 2, "35"},
+        {"bad rate", {"--render", p, "--output", Out(), "--rate", "22050"}, 2, "22050"},
+        {"render option alone", {"--output", Out(), "--quiet"}, 2, "--render"},
+        {"unknown option", {"--render", p, "--output", Out(), "--loud"}, 2, "loud"},
+        {"stray argument", {"--render", p, "--output", Out(), "extra"}, 2, "extra"},
+    };
+    const std::string inputBefore = testenv::ReadFile(path);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Ran r = Quorvel(c.args + QStringList{"--quiet"});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.rfind("quorvel: ", 0), 0u) << r.err;
+        EXPECT_EQ(OutFiles(), QStringList{});
+    }
+    EXPECT_EQ(testenv::ReadFile(path), inputBefore);
+    EXPECT_EQ(testenv::ReadFile(aFile), "x");
+}
+
+} // namespace
