@@ -80,6 +80,7 @@ bool CQuorvelDlg::OnInitDialog() {
     CDialog::OnInitDialog();
 
     if (CMenu* sysMenu = GetSystemMenu(false)) {
+        AddSoundMenu(sysMenu);
         CString about;
         about.LoadString(IDS_ABOUTBOX);
         if (!about.IsEmpty()) {
@@ -116,9 +117,15 @@ void CQuorvelDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CQuorvelDlg::OnSysCommand(UINT id, LPARAM lParam) {
-    if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+    const UINT command = id & 0xFFF0;
+    if (command == IDM_ABOUTBOX) {
         CAboutDlg about;
         about.DoModal();
+    } else if (command == IDM_OUTPUT_CONFIGURED || command == IDM_OUTPUT_HEADPHONES ||
+               command == IDM_OUTPUT_SPEAKERS) {
+        OnOutputChoice(command);
+    } else if (command == IDM_EXPORT_SOUND) {
+        OnExportSound();
     } else {
         CDialog::OnSysCommand(id, lParam);
     }

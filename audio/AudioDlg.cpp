@@ -73,6 +73,8 @@ void CQuorvelDlg::LoadSound(const char* path) {
         m_pListener = nullptr;
         m_pAudio = nullptr;
     }
+    // What is playing now is what an export moves along the path.
+    m_strSoundPath = HasSound(m_pSource) && path ? path : "";
     if (HasSound(m_pSource)) {
         m_pSource->m_pBuffer3D->SetMode(DS3DMODE_NORMAL, DS3D_IMMEDIATE);
         m_pSource->m_pBuffer3D->SetConeOutsideVolume(1, DS3D_IMMEDIATE);

@@ -281,18 +281,15 @@ int64_t BounceFrames(const BouncePath& path, int rate) {
     return int64_t(path.samples.size()) * FramesPerSample(rate);
 }
 
-bool ReadBouncePath(const std::string& file, BouncePath& path, std::string& error) {
+bool ReadBouncePath(const std::string& file, BouncePath& path, std::string& error, PathProblem* problem) {
     path = {};
+    PathProblem none;
+    PathProblem& why = problem ? *problem : none;
+    why = PathProblem::Unreadable;
     std::string bytes;
     if (!ReadWhole(file, bytes, error))
         return false;
     const win::ProfileDocument doc = win::ProfileDocument::Parse(bytes);
-    const auto sound = doc.Get(A3D_SECTION_PATHNAME, A3D_KEY_PATHNAME);
-    if (!sound) {
-        error = Tr("%1 names no sound: it has no [PathName] entry PN").arg(Q(file)).toStdString();
-        return false;
-    }
-    path.sound = std::string(sound->substr(0, A3D_VALUE_BUFFER - 1));
     // The samples as PLAY reads them: at most 254 characters of a value, to the first missing or
     // empty one.
     for (int i = 0;; ++i) {
@@ -301,10 +298,19 @@ bool ReadBouncePath(const std::string& file, BouncePath& path, std::string& erro
             break;
         path.samples.push_back(ParseSample(value->substr(0, A3D_VALUE_BUFFER - 1)));
     }
+    const auto sound = doc.Get(A3D_SECTION_PATHNAME, A3D_KEY_PATHNAME);
+    if (!sound) {
+        why = PathProblem::NoSound;
+        error = Tr("%1 names no sound: it has no [PathName] entry PN").arg(Q(file)).toStdString();
+        return false;
+    }
+    path.sound = std::string(sound->substr(0, A3D_VALUE_BUFFER - 1));
     if (path.samples.empty()) {
+        why = PathProblem::NoSamples;
         error = Tr("%1 holds no recorded positions (no REC00 under [A3dRecPos])").arg(Q(file)).toStdString();
         return false;
     }
+    why = PathProblem::None;
     return true;
 }
 
@@ -321,8 +327,11 @@ bool MixPath(const BouncePath& path, const BounceSettings& settings, std::vector
 BounceResult Bounce(const BounceRequest& r, const Progress& progress) {
     BounceResult result;
     BouncePath path;
-    if (!ReadBouncePath(r.pathFile, path, result.error))
+    PathProblem problem;
+    if (!ReadBouncePath(r.pathFile, path, result.error, &problem) &&
+        !(problem == PathProblem::NoSound && !r.sound.empty() && !path.samples.empty()))
         return result;
+    result.error.clear();
     if (!r.sound.empty())
         path.sound = r.sound;
     if (r.output.empty()) {

@@ -2,10 +2,10 @@
 // steps and glides, sameness with what is heard live, and what a cancel leaves.
 
 #include "render/Bounce.h"
-#include "renderfixture.h"
+#include "render_fixture.h"
 
 #include "app/QuorvelDlg.h"
-#include "audio/AudioListener.h"
+#include "AudioListener.h"
 #include "audio/AudioSource.h"
 #include "sound/output.h"
 #include "sound/testing.h"

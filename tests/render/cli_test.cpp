@@ -1,7 +1,7 @@
 // The program run from the command line with --render: no display, exit codes, one-line reasons,
 // and nothing written when the input is bad.
 
-#include "renderfixture.h"
+#include "render_fixture.h"
 
 #include "testenv.h"
 #include "wavfixture.h"

@@ -23,6 +23,9 @@ constexpr unsigned IDS_ABOUTBOX = 101;
 constexpr int IDR_MAINFRAME = 128;
 constexpr UINT IDM_ABOUTBOX = 0x0010;
 constexpr UINT ID_SIZE_LARGE = 102, ID_SIZE_MIDDLE = 103, ID_SIZE_SMALL = 104;
+// The window menu's sound commands: the Output choice and the bounce of the path.
+constexpr UINT IDM_OUTPUT_CONFIGURED = 0x0150, IDM_OUTPUT_HEADPHONES = 0x0160, IDM_OUTPUT_SPEAKERS = 0x0170,
+               IDM_EXPORT_SOUND = 0x0180;
 constexpr UINT_PTR TIMER_RECORD = 1;
 constexpr UINT_PTR TIMER_PLAY = 2;
 
@@ -69,6 +72,13 @@ public:
     void OnSwitch1023Event(long q1, long q2);
     void OnSwitch1024Event(long q1, long q2);
     void OnClickEventList();
+
+    // Window menu: the Output submenu and "Export sound…" (app/SoundMenu.cpp)
+    void AddSoundMenu(CMenu* sysMenu);
+    // Applies an Output command (IDM_OUTPUT_*) to the playing sound; `remember` keeps it for the
+    // next start. A refused HRTF is said once and the menu shows speakers.
+    void OnOutputChoice(UINT id, bool remember = true);
+    void OnExportSound();
 
     // Window messages (public so tests can drive the handlers as the framework does)
     int OnCreate() override;
@@ -167,6 +177,10 @@ public:
     // the window is up (the command line's FILE).
     std::string m_strSavedPath;
     std::string m_strPendingFile;
+    // And the window menu's Output submenu and the sound playing now
+    // (what an export moves along the path).
+    CMenu m_menuOutput;
+    CString m_strSoundPath;
 
     // The first paint makes the device and the scene setup; shared by the whole process.
     static bool s_bFirstPaint;

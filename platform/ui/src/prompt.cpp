@@ -6,6 +6,9 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 namespace ui {
@@ -87,9 +90,48 @@ public:
         if (!r.menu)
             return 0;
         QMenu menu(Owner(r.owner));
-        for (const CMenu::Item& item : r.menu->Items()) {
+        Fill(menu, *r.menu);
+        QPoint at = r.screenPos;
+        if (r.flags & TPM_CENTERALIGN)
+            at.rx() -= menu.sizeHint().width() / 2;
+        QAction* chosen = menu.exec(at);
+        return chosen ? static_cast<UINT>(chosen->data().toULongLong()) : 0;
+    }
+
+    bool RunProgress(const ProgressRequest& r) override {
+        QProgressDialog box(QString::fromStdString(r.text), QObject::tr("Cancel"), 0, 100, Owner(r.owner));
+        box.setWindowTitle(QString::fromStdString(r.caption));
+        box.setWindowModality(Qt::WindowModal);
+        box.setMinimumDuration(0);
+        box.setAutoClose(false);
+        box.setAutoReset(false);
+        bool ended = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &box, [&] {
+            const int percent = r.poll ? r.poll() : -1;
+            if (percent < 0) {
+                ended = true;
+                box.accept();
+                return;
+            }
+            box.setValue(std::min(percent, 99));
+        });
+        poll.start(30);
+        box.exec();
+        poll.stop();
+        return ended;
+    }
+
+private:
+    static void Fill(QMenu& menu, const CMenu& from) {
+        for (const CMenu::Item& item : from.Items()) {
             if (item.flags & MF_SEPARATOR) {
                 menu.addSeparator();
+                continue;
+            }
+            if (const CMenu* sub = CMenu::Popup(item)) {
+                QMenu* child = menu.addMenu(QString::fromStdString(item.text));
+                Fill(*child, *sub);
                 continue;
             }
             QAction* a = menu.addAction(QString::fromStdString(item.text));
@@ -99,11 +141,6 @@ public:
                 a->setChecked(true);
             }
         }
-        QPoint at = r.screenPos;
-        if (r.flags & TPM_CENTERALIGN)
-            at.rx() -= menu.sizeHint().width() / 2;
-        QAction* chosen = menu.exec(at);
-        return chosen ? static_cast<UINT>(chosen->data().toULongLong()) : 0;
     }
 };
 
@@ -122,6 +159,14 @@ PromptService& Prompts() {
 
 void SetPromptService(PromptService* service) {
     Installed() = service;
+}
+
+bool PromptService::RunProgress(const ProgressRequest& r) {
+    while (r.poll && r.poll() >= 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
 }
 
 } // namespace ui

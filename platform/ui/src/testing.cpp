@@ -3,6 +3,9 @@
 #include "ui/testing.h"
 #include "ui/wnd.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace ui {
 namespace {
 
@@ -48,6 +51,22 @@ intptr_t ScriptedPrompts::RunModal(const ModalRequest& r, const std::function<in
     if (modalAnswers.empty())
         return run();
     return Next(modalAnswers, intptr_t{0});
+}
+
+bool ScriptedPrompts::RunProgress(const ProgressRequest& r) {
+    progress.push_back(r);
+    const int cancelAt = Next(progressCancelAt, -1);
+    for (;;) {
+        const int percent = r.poll ? r.poll() : -1;
+        if (percent < 0)
+            return true;
+        if (cancelAt >= 0 && percent >= cancelAt)
+            return false;
+        if (whileOpen)
+            whileOpen();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
 }
 
 } // namespace ui

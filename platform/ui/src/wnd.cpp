@@ -335,28 +335,32 @@ bool CMenu::AppendMenu(UINT flags, UINT_PTR id, const std::string& text) {
     return true;
 }
 
+const CMenu* CMenu::Popup(const Item& item) {
+    return (item.flags & MF_POPUP) ? reinterpret_cast<const CMenu*>(item.id) : nullptr;
+}
+
 namespace {
 
-template <class Items> auto* FindItem(Items& items, UINT idOrPos, UINT flags) {
-    using Item = std::remove_reference_t<decltype(items[0])>;
-    Item* found = nullptr;
-    if (flags & MF_BYPOSITION) {
-        if (idOrPos < items.size())
-            found = &items[idOrPos];
-    } else {
-        for (auto& item : items)
-            if (!(item.flags & MF_SEPARATOR) && item.id == idOrPos) {
-                found = &item;
-                break;
-            }
+// By command, submenus are searched too (their items are the menu's commands as well).
+const CMenu::Item* FindItem(const std::vector<CMenu::Item>& items, UINT idOrPos, UINT flags) {
+    if (flags & MF_BYPOSITION)
+        return idOrPos < items.size() ? &items[idOrPos] : nullptr;
+    for (const CMenu::Item& item : items) {
+        if (const CMenu* sub = CMenu::Popup(item)) {
+            if (const CMenu::Item* found = FindItem(sub->Items(), idOrPos, flags))
+                return found;
+        } else if (!(item.flags & MF_SEPARATOR) && item.id == idOrPos) {
+            return &item;
+        }
     }
-    return found;
+    return nullptr;
 }
 
 } // namespace
 
 UINT CMenu::CheckMenuItem(UINT id, UINT check) {
-    Item* item = FindItem(m_items, id, check);
+    // The item may sit in a submenu, which is as writable as this menu.
+    Item* item = const_cast<Item*>(FindItem(m_items, id, check));
     if (!item)
         return 0xFFFFFFFF;
     const UINT previous = item->flags & MF_CHECKED;
@@ -378,7 +382,7 @@ std::string CMenu::GetMenuString(int pos) const {
 }
 
 UINT CMenu::GetMenuItemID(int pos) const {
-    if (pos < 0 || pos >= static_cast<int>(m_items.size()))
+    if (pos < 0 || pos >= static_cast<int>(m_items.size()) || (m_items[pos].flags & MF_POPUP))
         return 0xFFFFFFFF;
     return static_cast<UINT>(m_items[pos].id);
 }

@@ -30,9 +30,12 @@ struct BouncePath {
     std::vector<PathSample> samples;
 };
 
+enum class PathProblem { None, Unreadable, NoSound, NoSamples };
+
 // Reads a path file (.a3d or the work file). False with a one-line reason when the file cannot be
-// read, has no "PN" entry under [PathName], or has no samples.
-bool ReadBouncePath(const std::string& file, BouncePath& path, std::string& error);
+// read, has no "PN" entry under [PathName], or has no samples (in that order); `problem` says which.
+// The samples are read even when the sound is not named.
+bool ReadBouncePath(const std::string& file, BouncePath& path, std::string& error, PathProblem* problem = nullptr);
 
 // Frames of one path sample at `rate`, and of the whole bounce.
 int64_t FramesPerSample(int rate);
@@ -49,7 +52,7 @@ bool MixPath(const BouncePath& path, const BounceSettings& settings, std::vector
 
 struct BounceRequest {
     std::string pathFile;
-    // The sound to move along the path; empty: the one the path names.
+    // The sound to move along the path; empty: the one the path names (which must then be named).
     std::string sound;
     std::string output;
     BounceSettings settings;

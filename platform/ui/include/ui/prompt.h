@@ -41,6 +41,16 @@ struct MenuRequest {
     HWND owner = nullptr;
 };
 
+// A box with a progress bar and Cancel, open while work goes on elsewhere.
+struct ProgressRequest {
+    std::string caption;
+    std::string text;
+    HWND owner = nullptr;
+    // Asked about every 30 ms inside the box's loop: the percent done, or a negative value once
+    // the work has ended (the box then closes).
+    std::function<int()> poll;
+};
+
 struct ModalRequest {
     int templateId = 0;
     HWND window = nullptr; // created and initialised, not yet shown
@@ -57,6 +67,9 @@ public:
         (void)r;
         return run();
     }
+    // Runs the box until the work ends (true) or the user cancels (false); the thread's other
+    // windows and timers are served meanwhile. The default shows nothing and waits for the end.
+    virtual bool RunProgress(const ProgressRequest& r);
 };
 
 PromptService& Prompts();

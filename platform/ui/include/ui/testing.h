@@ -25,11 +25,16 @@ public:
     std::vector<intptr_t> modalAnswers;
     // Runs while a box is "open", so tests can let timers fire inside the nested loop.
     std::function<void()> whileOpen;
+    std::vector<ProgressRequest> progress;
+    // Each is the percent at which the next progress box is cancelled; when empty (or negative),
+    // the box stays until the work ends. The loop serves events between polls.
+    std::vector<int> progressCancelAt;
 
     int MessageBox(const MessageBoxRequest& r) override;
     bool FileDialog(const FileDialogRequest& r, std::string& path) override;
     UINT TrackMenu(const MenuRequest& r) override;
     intptr_t RunModal(const ModalRequest& r, const std::function<intptr_t()>& run) override;
+    bool RunProgress(const ProgressRequest& r) override;
 };
 
 } // namespace ui

@@ -188,6 +188,7 @@ public:
     CMenu() = default;
     ~CMenu();
     bool CreatePopupMenu();
+    // With MF_POPUP, `id` is the submenu (a CMenu*, not owned, outliving this menu).
     bool AppendMenu(UINT flags, UINT_PTR id = 0, const std::string& text = {});
     UINT CheckMenuItem(UINT id, UINT check); // returns the previous state, or 0xFFFFFFFF
     UINT GetMenuState(UINT id, UINT flags) const;
@@ -203,6 +204,8 @@ public:
         std::string text;
     };
     const std::vector<Item>& Items() const { return m_items; }
+    // The submenu of an MF_POPUP item, else null.
+    static const CMenu* Popup(const Item& item);
     bool IsCreated() const { return m_created; }
 
 private:
@@ -210,7 +213,7 @@ private:
     std::vector<Item> m_items;
 };
 constexpr UINT MF_STRING = 0, MF_SEPARATOR = 0x800, MF_UNCHECKED = 0, MF_CHECKED = 8, MF_BYCOMMAND = 0,
-               MF_BYPOSITION = 0x400;
+               MF_BYPOSITION = 0x400, MF_POPUP = 0x10;
 constexpr UINT TPM_LEFTALIGN = 0, TPM_CENTERALIGN = 4;
 
 class CListBox : public CWnd {

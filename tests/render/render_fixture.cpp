@@ -1,4 +1,4 @@
-#include "renderfixture.h"
+#include "render_fixture.h"
 
 #include "audio/AudioSource.h"
 #include "testenv.h"

@@ -1,0 +1,220 @@
+// The window menu's sound commands in the running dialog: the Output choice heard on the playing
+// sound and remembered, a refused HRTF, and Export sound… with its progress box, cancel and errors.
+
+#include "app/OutputChoice.h"
+#include "app/QuorvelDlg.h"
+#include "audio/AudioSource.h"
+#include "render/Bounce.h"
+#include "sound/output.h"
+#include "sound/testing.h"
+#include "testenv.h"
+#include "wavfixture.h"
+
+#include "ole/registry.h"
+#include "ui/prompt.h"
+#include "ui/testing.h"
+#include "win/files.h"
+
+#include <QDir>
+#include <QLibrary>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace {
+
+HRESULT Register(const char* name) {
+    QLibrary lib(QString::fromStdString(testenv::BuildDir() + "/lib/lib" + name + ".so"));
+    auto fn = reinterpret_cast<HRESULT (*)()>(lib.resolve("DllRegisterServer"));
+    return fn ? fn() : E_FAIL;
+}
+
+class SoundMenu : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(Register("panelctl"), S_OK);
+        ASSERT_EQ(Register("zarnbutton"), S_OK);
+    }
+    void SetUp() override {
+        ui::SetPromptService(&prompts);
+        wave = wavfixture::Write("menu-tone.wav", wavfixture::ToneFile(48000, 1));
+        outDir = testenv::Root() + "/export/" + testing::UnitTest::GetInstance()->current_test_info()->name();
+        QDir().mkpath(QString::fromStdString(outDir));
+    }
+    void TearDown() override {
+        if (dlg)
+            dlg->DestroyWindow();
+        dlg.reset();
+        ui::SetPromptService(nullptr);
+        SaveOutputChoice(sound::OutputMode::Configured);
+        sound::SetOutputMode(sound::OutputMode::Configured);
+    }
+    void Start(int rate = 48000) {
+        if (!loop)
+            loop.emplace(rate);
+        dlg = std::make_unique<CQuorvelDlg>();
+        ASSERT_TRUE(dlg->Create());
+        prompts.fileAnswers = {wave};
+        dlg->OnClickWave();
+        ASSERT_TRUE(dlg->m_pSource && dlg->m_pSource->m_pBuffer3D);
+        prompts.fileDialogs.clear();
+    }
+    UINT Checked() const {
+        for (UINT id : {IDM_OUTPUT_CONFIGURED, IDM_OUTPUT_HEADPHONES, IDM_OUTPUT_SPEAKERS})
+            if (dlg->m_menuOutput.GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED)
+                return id;
+        return 0;
+    }
+    // Left and right levels (dB) of the playing sound at (21, 0, 0), where speakers leave the
+    // left ear silent.
+    std::pair<double, double> EarsAtTheRight() {
+        dlg->MoveSound(21, 0, 0);
+        loop->Render(4800);
+        const std::vector<float> s = loop->Render(4800);
+        double l = 0, r = 0;
+        for (size_t i = 0; i + 1 < s.size(); i += 2) {
+            l += double(s[i]) * s[i];
+            r += double(s[i + 1]) * s[i + 1];
+        }
+        return {10 * std::log10(l / 4800 + 1e-30), 10 * std::log10(r / 4800 + 1e-30)};
+    }
+    // A recorded path in the work file, as the record toggle leaves it.
+    void RecordPath(int samples, const std::string& sound) {
+        std::string text = "[PathName]\r\nPN=" + sound + "\r\n[A3dRecPos]\r\n";
+        for (int i = 0; i < samples; ++i)
+            text += SampleKey(i) + "=" + FormatSample(-30 + i % 60, 0, 10) + "\r\n";
+        testenv::WriteFile(dlg->WorkFilePath(), text);
+    }
+    QStringList Files() const { return QDir(QString::fromStdString(outDir)).entryList(QDir::Files); }
+
+    std::optional<sound::testing::Loopback> loop;
+    ui::ScriptedPrompts prompts;
+    std::unique_ptr<CQuorvelDlg> dlg;
+    std::string wave, outDir;
+};
+
+TEST_F(SoundMenu, OutputChoiceIsHeardAtOnceShownAndRemembered) {
+    Start();
+    const auto& items = dlg->GetSystemMenu(false)->Items();
+    std::vector<std::string> texts;
+    for (const auto& item : items)
+        texts.push_back(item.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Close", "", "Output", "Export sound…", "", "&About Quorvel..."}));
+    EXPECT_EQ(CMenu::Popup(items[2]), &dlg->m_menuOutput);
+    ASSERT_EQ(dlg->m_menuOutput.GetMenuItemCount(), 3);
+    EXPECT_EQ(dlg->m_menuOutput.GetMenuString(0), "As the sound system is configured");
+    EXPECT_EQ(dlg->m_menuOutput.GetMenuString(1), "Headphones (HRTF)");
+    EXPECT_EQ(dlg->m_menuOutput.GetMenuString(2), "Speakers");
+    EXPECT_EQ(Checked(), IDM_OUTPUT_CONFIGURED);
+
+    dlg->OnSysCommand(IDM_OUTPUT_SPEAKERS, 0);
+    EXPECT_EQ(Checked(), IDM_OUTPUT_SPEAKERS);
+    EXPECT_LT(EarsAtTheRight().first, -60.0);
+
+    // The same playing sound, without a reload: the far ear now hears it.
+    IDirectSound3DBuffer* playing = dlg->m_pSource->m_pBuffer3D;
+    dlg->OnSysCommand(IDM_OUTPUT_HEADPHONES, 0);
+    EXPECT_EQ(Checked(), IDM_OUTPUT_HEADPHONES);
+    EXPECT_EQ(dlg->m_pSource->m_pBuffer3D, playing);
+    const auto [left, right] = EarsAtTheRight();
+    EXPECT_GT(left, -60.0);
+    EXPECT_LT(right - left, 30.0);
+    EXPECT_TRUE(prompts.messages.empty());
+
+    // The next start begins with headphones.
+    EXPECT_EQ(LoadOutputChoice(), sound::OutputMode::Headphones);
+    dlg->DestroyWindow();
+    sound::SetOutputMode(sound::OutputMode::Configured);
+    dlg = std::make_unique<CQuorvelDlg>();
+    ASSERT_TRUE(dlg->Create());
+    EXPECT_EQ(Checked(), IDM_OUTPUT_HEADPHONES);
+    EXPECT_EQ(sound::GetOutputMode(), sound::OutputMode::Headphones);
+}
+
+TEST_F(SoundMenu, RefusedHeadphonesAreSaidOnceAndStayOnSpeakers) {
+    Start(22050); // no HRTF data set for this rate
+    dlg->OnSysCommand(IDM_OUTPUT_HEADPHONES, 0);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].text.find("ALC_HRTF_UNSUPPORTED_FORMAT_SOFT"), std::string::npos)
+        << prompts.messages[0].text;
+    EXPECT_EQ(Checked(), IDM_OUTPUT_SPEAKERS);
+    EXPECT_LT(EarsAtTheRight().first, -60.0);
+    EXPECT_EQ(prompts.messages.size(), 1u);
+}
+
+TEST_F(SoundMenu, ExportWithoutAPathSaysThereIsNothingToExport) {
+    Start();
+    win::DeleteFile(dlg->WorkFilePath());
+    dlg->OnSysCommand(IDM_EXPORT_SOUND, 0);
+    RecordPath(0, wave);
+    dlg->OnSysCommand(IDM_EXPORT_SOUND, 0);
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    for (const auto& m : prompts.messages)
+        EXPECT_NE(m.text.find("nothing to export"), std::string::npos) << m.text;
+    EXPECT_TRUE(prompts.fileDialogs.empty());
+    EXPECT_TRUE(prompts.progress.empty());
+}
+
+// The export is the bounce of the work file's path with the sound playing now (not the one the
+// path names), the checked distance and the output in force, made while the window goes on.
+TEST_F(SoundMenu, ExportRendersOnAWorkerWhileTheWindowGoesOn) {
+    Start();
+    dlg->OnSysCommand(IDM_OUTPUT_HEADPHONES, 0);
+    dlg->OnCommand(ID_SIZE_MIDDLE, 0);
+    RecordPath(200, outDir + "/not-this.wav");
+    const std::string out = outDir + "/bounce.wav";
+    prompts.fileAnswers = {out};
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(1);
+    std::vector<int> seen;
+    prompts.whileOpen = [&] { seen.push_back(prompts.progress.empty() ? -1 : prompts.progress.back().poll()); };
+    dlg->OnSysCommand(IDM_EXPORT_SOUND, 0);
+    timer.stop();
+    prompts.whileOpen = nullptr;
+    EXPECT_TRUE(prompts.messages.empty());
+    ASSERT_EQ(prompts.fileDialogs.size(), 1u);
+    EXPECT_FALSE(prompts.fileDialogs[0].open);
+    EXPECT_TRUE(prompts.fileDialogs[0].flags & OFN_OVERWRITEPROMPT);
+    EXPECT_NE(prompts.fileDialogs[0].filter.find("*.wav"), std::string::npos);
+    ASSERT_EQ(prompts.progress.size(), 1u);
+    // Timers ran and the box saw the work advance: it was not done on this thread.
+    EXPECT_GT(ticks, 2);
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int p) { return p > 0 && p < 100; }));
+
+    render::BounceRequest same;
+    same.pathFile = dlg->WorkFilePath();
+    same.sound = wave;
+    same.output = outDir + "/direct.wav";
+    same.settings.output = sound::OutputMode::Headphones;
+    same.settings.maxDistance = 40;
+    ASSERT_TRUE(render::Bounce(same).ok);
+    const std::string bytes = testenv::ReadFile(out);
+    EXPECT_EQ(bytes.size(), 44u + 200u * 2400 * 4);
+    EXPECT_TRUE(bytes == testenv::ReadFile(same.output));
+}
+
+TEST_F(SoundMenu, CancelledOrFailedExportLeavesNoFile) {
+    Start();
+    RecordPath(400, wave);
+    prompts.fileAnswers = {outDir + "/cancelled.wav"};
+    prompts.progressCancelAt = {5};
+    dlg->OnSysCommand(IDM_EXPORT_SOUND, 0);
+    EXPECT_EQ(prompts.progress.size(), 1u);
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(Files(), QStringList{});
+
+    prompts.fileAnswers = {outDir + "/no/such/folder.wav"};
+    dlg->OnSysCommand(IDM_EXPORT_SOUND, 0);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].text.find("folder.wav"), std::string::npos) << prompts.messages[0].text;
+    EXPECT_EQ(prompts.messages[0].type & 0xF0, MB_ICONERROR);
+    EXPECT_EQ(Files(), QStringList{});
+}
+
+} // namespace
