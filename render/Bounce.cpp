@@ -239,13 +239,13 @@ std::string WaveHead(int rate, bool floatSamples, int64_t frames) {
     return "RIFF" + Le32(uint32_t(4 + chunks.size() + data + tail)) + "WAVE" + chunks;
 }
 
-// Full scale maps to 32767; beyond it clips. Rounding to nearest keeps the result exact and the
-// same on every run (no dither).
+// Full scale maps to 32767; beyond it clips. Rounded to nearest (halves away from zero), the same
+// on every run: no dither.
 void ToPcm16(const float* in, size_t n, std::string& out) {
     out.resize(n * 2);
     for (size_t i = 0; i < n; ++i) {
-        const float v = std::clamp(in[i], -1.0f, 1.0f);
-        const int16_t s = int16_t(std::lrint(v * 32767.0f));
+        const float v = std::clamp(in[i], -1.0f, 1.0f) * 32767.0f;
+        const int16_t s = int16_t(int(v + (v < 0 ? -0.5f : 0.5f)));
         out[2 * i] = char(s & 0xFF);
         out[2 * i + 1] = char((s >> 8) & 0xFF);
     }
