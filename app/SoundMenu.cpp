@@ -25,8 +25,10 @@ struct OutputItem {
     const char* text;
 };
 const OutputItem kOutputItems[] = {
-    {IDM_OUTPUT_CONFIGURED, sound::OutputMode::Configured, QT_TRANSLATE_NOOP("CQuorvelDlg", "As the sound system is configured")},
-    {IDM_OUTPUT_HEADPHONES, sound::OutputMode::Headphones, QT_TRANSLATE_NOOP("CQuorvelDlg", "Headphones (HRTF)")},
+    {IDM_OUTPUT_CONFIGURED, sound::OutputMode::Configured,
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "As the sound system is configured")},
+    {IDM_OUTPUT_HEADPHONES, sound::OutputMode::Headphones,
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "Headphones (HRTF)")},
     {IDM_OUTPUT_SPEAKERS, sound::OutputMode::Speakers, QT_TRANSLATE_NOOP("CQuorvelDlg", "Speakers")},
 };
 
@@ -54,8 +56,9 @@ void CQuorvelDlg::AddSoundMenu(CMenu* sysMenu) {
     sysMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&m_menuOutput), Tr("Output"));
     sysMenu->AppendMenu(MF_STRING, IDM_EXPORT_SOUND, Tr("Export sound…"));
     // The remembered choice applies from the start; it is already the one remembered.
+    const sound::OutputMode remembered = LoadOutputChoice();
     for (const OutputItem& item : kOutputItems)
-        if (item.mode == LoadOutputChoice())
+        if (item.mode == remembered)
             OnOutputChoice(item.command, false);
 }
 
@@ -72,13 +75,15 @@ void CQuorvelDlg::OnOutputChoice(UINT id, bool remember) {
     // The check mark shows what is in force: speakers when headphones were refused.
     const UINT inForce = state.refused ? IDM_OUTPUT_SPEAKERS : id;
     for (const OutputItem& item : kOutputItems)
-        m_menuOutput.CheckMenuItem(item.command, MF_BYCOMMAND | (item.command == inForce ? MF_CHECKED : MF_UNCHECKED));
+        m_menuOutput.CheckMenuItem(item.command,
+                                   MF_BYCOMMAND | (item.command == inForce ? MF_CHECKED : MF_UNCHECKED));
     if (state.refused)
-        AfxMessageBox(QCoreApplication::translate("CQuorvelDlg",
-                                                  "Headphones (HRTF) are not available (%1): the sound stays on speakers.")
-                          .arg(QString::fromStdString(state.status))
-                          .toStdString(),
-                      MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(
+            QCoreApplication::translate(
+                "CQuorvelDlg", "Headphones (HRTF) are not available (%1): the sound stays on speakers.")
+                .arg(QString::fromStdString(state.status))
+                .toStdString(),
+            MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CQuorvelDlg::OnExportSound() {
@@ -88,9 +93,11 @@ void CQuorvelDlg::OnExportSound() {
     render::BouncePath path;
     std::string error;
     render::PathProblem problem = render::PathProblem::Unreadable;
-    if (!win::FileExists(request.pathFile) || !render::ReadBouncePath(request.pathFile, path, error, &problem)) {
+    if (!win::FileExists(request.pathFile) ||
+        !render::ReadBouncePath(request.pathFile, path, error, &problem)) {
         if (path.samples.empty()) {
-            AfxMessageBox(Tr("There is nothing to export: record a path or load one first."), MB_OK | MB_ICONINFORMATION);
+            AfxMessageBox(Tr("There is nothing to export: record a path or load one first."),
+                          MB_OK | MB_ICONINFORMATION);
             return;
         }
         // A path without its sound's name still goes with the sound playing now.
@@ -99,7 +106,8 @@ void CQuorvelDlg::OnExportSound() {
             return;
         }
     }
-    CFileDialog dlg(false, "wav", nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, "WAV files (*.wav) |*.wav|", this);
+    CFileDialog dlg(false, "wav", nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+                    "WAV files (*.wav) |*.wav|", this);
     if (dlg.DoModal() != IDOK)
         return;
     request.output = dlg.GetPathName();

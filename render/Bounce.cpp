@@ -230,8 +230,8 @@ std::string WaveHead(int rate, bool floatSamples, int64_t frames) {
     const uint16_t bits = floatSamples ? 32 : 16;
     const uint16_t align = uint16_t(2 * bits / 8);
     const uint32_t data = uint32_t(frames * align);
-    std::string fmt = Le16(floatSamples ? 3 : 1) + Le16(2) + Le32(uint32_t(rate)) + Le32(uint32_t(rate) * align) +
-                      Le16(align) + Le16(bits);
+    std::string fmt = Le16(floatSamples ? 3 : 1) + Le16(2) + Le32(uint32_t(rate)) +
+                      Le32(uint32_t(rate) * align) + Le16(align) + Le16(bits);
     if (floatSamples)
         fmt += Le16(0);
     const std::string chunks = "fmt " + Le32(uint32_t(fmt.size())) + fmt + "data" + Le32(data);

@@ -30,11 +30,20 @@ std::vector<int16_t> Tone() {
 
 // The baseline: one looping source at a fixed place on an HRTF loopback device, nothing else.
 double StaticLoopbackMs() {
-    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto render =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     ALCdevice* dev = open(nullptr);
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                            ALC_FREQUENCY, kRate, ALC_HRTF_SOFT, ALC_TRUE, 0};
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                            ALC_STEREO_SOFT,
+                            ALC_FORMAT_TYPE_SOFT,
+                            ALC_FLOAT_SOFT,
+                            ALC_FREQUENCY,
+                            kRate,
+                            ALC_HRTF_SOFT,
+                            ALC_TRUE,
+                            0};
     ALCcontext* ctx = alcCreateContext(dev, attrs);
     alcMakeContextCurrent(ctx);
     const std::vector<int16_t> tone = Tone();
@@ -50,7 +59,8 @@ double StaticLoopbackMs() {
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < 60 * kRate / 4800; ++i)
         render(dev, out.data(), 4800);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     benchmark::DoNotOptimize(out.data());
     alDeleteSources(1, &source);
     alDeleteBuffers(1, &buffer);
@@ -64,12 +74,15 @@ double StaticLoopbackMs() {
 void BM_Bounce60sHeadphones(benchmark::State& state) {
     const std::vector<int16_t> tone = Tone();
     std::string samples(reinterpret_cast<const char*>(tone.data()), tone.size() * 2);
-    const std::string wav = wavfixture::Write("bench-tone.wav", wavfixture::PcmHead(1, kRate, 16, uint32_t(samples.size())) + samples);
+    const std::string wav = wavfixture::Write(
+        "bench-tone.wav", wavfixture::PcmHead(1, kRate, 16, uint32_t(samples.size())) + samples);
     std::string text = "[PathName]\r\nPN=" + wav + "\r\n[A3dRecPos]\r\n";
     for (int i = 0; i < kSamples; ++i) {
         const double t = 2 * M_PI * i / kSamples;
-        text += SampleKey(i) + "=" + FormatSample(int(std::lrint(40 * std::sin(t))), i % 20 - 10,
-                                                   int(std::lrint(40 * std::cos(t)))) + "\r\n";
+        text +=
+            SampleKey(i) + "=" +
+            FormatSample(int(std::lrint(40 * std::sin(t))), i % 20 - 10, int(std::lrint(40 * std::cos(t)))) +
+            "\r\n";
     }
     render::BounceRequest r;
     r.pathFile = testenv::Root() + "/bench-path.a3d";
@@ -81,7 +94,8 @@ void BM_Bounce60sHeadphones(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         const render::BounceResult result = render::Bounce(r);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         if (!result.ok) {
             state.SkipWithError(result.error.c_str());
             return;
@@ -98,8 +112,8 @@ void BM_Bounce60sHeadphones(benchmark::State& state) {
     state.counters["bounce_ms"] = b;
     state.counters["baseline_ms"] = base;
     state.counters["ratio"] = b / base;
-    std::fprintf(stderr, "bounce %.1f ms, static loopback %.1f ms, ratio %.2f (medians of %zu)\n", b, base, b / base,
-                 bounce.size());
+    std::fprintf(stderr, "bounce %.1f ms, static loopback %.1f ms, ratio %.2f (medians of %zu)\n", b, base,
+                 b / base, bounce.size());
 }
 BENCHMARK(BM_Bounce60sHeadphones)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -103,7 +103,8 @@ TEST_F(SoundMenu, OutputChoiceIsHeardAtOnceShownAndRemembered) {
     std::vector<std::string> texts;
     for (const auto& item : items)
         texts.push_back(item.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Close", "", "Output", "Export sound…", "", "&About Quorvel..."}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"Close", "", "Output", "Export sound…", "", "&About Quorvel..."}));
     EXPECT_EQ(CMenu::Popup(items[2]), &dlg->m_menuOutput);
     ASSERT_EQ(dlg->m_menuOutput.GetMenuItemCount(), 3);
     EXPECT_EQ(dlg->m_menuOutput.GetMenuString(0), "As the sound system is configured");
@@ -173,7 +174,9 @@ TEST_F(SoundMenu, ExportRendersOnAWorkerWhileTheWindowGoesOn) {
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(1);
     std::vector<int> seen;
-    prompts.whileOpen = [&] { seen.push_back(prompts.progress.empty() ? -1 : prompts.progress.back().poll()); };
+    prompts.whileOpen = [&] {
+        seen.push_back(prompts.progress.empty() ? -1 : prompts.progress.back().poll());
+    };
     dlg->OnSysCommand(IDM_EXPORT_SOUND, 0);
     timer.stop();
     prompts.whileOpen = nullptr;

@@ -64,10 +64,13 @@ TEST_F(BounceTest, FileLastsExactlyItsSamplesInEveryFormat) {
         bool floatSamples;
         int samples;
         int tag, bits;
-    } cases[] = {{48000, false, 7, 1, 16}, {44100, false, 3, 1, 16}, {48000, true, 1, 3, 32}, {44100, true, 5, 3, 32}};
+    } cases[] = {
+        {48000, false, 7, 1, 16}, {44100, false, 3, 1, 16}, {48000, true, 1, 3, 32}, {44100, true, 5, 3, 32}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rate << (c.floatSamples ? " float" : " pcm") << " x" << c.samples);
-        const Bounced b = Run(Repeat({3, 0, 4}, c.samples), OutputMode::Speakers, false, tone, c.rate, c.floatSamples);
+        SCOPED_TRACE(testing::Message()
+                     << c.rate << (c.floatSamples ? " float" : " pcm") << " x" << c.samples);
+        const Bounced b =
+            Run(Repeat({3, 0, 4}, c.samples), OutputMode::Speakers, false, tone, c.rate, c.floatSamples);
         EXPECT_EQ(b.rate, c.rate);
         EXPECT_EQ(b.channels, 2);
         EXPECT_EQ(b.tag, c.tag);
@@ -85,7 +88,8 @@ TEST_F(BounceTest, LeftThenRightIsHeardLeftThenRight) {
         const Bounced b = Run(path, mode);
         const size_t half = b.left.size() / 2, settle = 2400;
         EXPECT_GT(LevelDb(b.left, settle, half - settle), LevelDb(b.right, settle, half - settle) + 3);
-        EXPECT_GT(LevelDb(b.right, half + settle, half - settle), LevelDb(b.left, half + settle, half - settle) + 3);
+        EXPECT_GT(LevelDb(b.right, half + settle, half - settle),
+                  LevelDb(b.left, half + settle, half - settle) + 3);
     }
 }
 
@@ -109,9 +113,11 @@ TEST_F(BounceTest, FrontAndBackDifferInTheHighBandOnlyOnHeadphones) {
         both.insert(both.end(), b.right.begin() + 2400, b.right.end());
         return renderfixture::HighBandDb(both, 2400, both.size() - 2400, b.rate, 4000);
     };
-    const double phonesFront = high(OutputMode::Headphones, 10), phonesBack = high(OutputMode::Headphones, -20);
+    const double phonesFront = high(OutputMode::Headphones, 10),
+                 phonesBack = high(OutputMode::Headphones, -20);
     EXPECT_GT(std::abs(phonesFront - phonesBack), 3.0) << phonesFront << " / " << phonesBack;
-    const double speakersFront = high(OutputMode::Speakers, 10), speakersBack = high(OutputMode::Speakers, -20);
+    const double speakersFront = high(OutputMode::Speakers, 10),
+                 speakersBack = high(OutputMode::Speakers, -20);
     EXPECT_LT(std::abs(speakersFront - speakersBack), 1.0) << speakersFront << " / " << speakersBack;
 }
 
@@ -135,12 +141,13 @@ TEST_F(BounceTest, StepsJumpAtSampleBoundariesAndGlidesDoNot) {
         ASSERT_TRUE(renderfixture::ReadBounced(r.output, b));
         double largestBoundaryJump = 0, largestJump = 0;
         for (size_t w = 1; w + 1 < b.left.size() / ms; ++w)
-            largestJump = std::max(largestJump, std::abs(LevelDb(b.left, w * ms, ms) - LevelDb(b.left, (w - 1) * ms, ms)));
+            largestJump = std::max(largestJump,
+                                   std::abs(LevelDb(b.left, w * ms, ms) - LevelDb(b.left, (w - 1) * ms, ms)));
         for (size_t k = 2; k < path.size(); ++k) {
             const size_t at = k * 2400;
             // 2 ms before the boundary against 4 to 5 ms after it (the mixer's fade lies between).
-            largestBoundaryJump =
-                std::max(largestBoundaryJump, std::abs(LevelDb(b.left, at + 4 * ms, ms) - LevelDb(b.left, at - 2 * ms, ms)));
+            largestBoundaryJump = std::max(largestBoundaryJump, std::abs(LevelDb(b.left, at + 4 * ms, ms) -
+                                                                         LevelDb(b.left, at - 2 * ms, ms)));
         }
         if (step) {
             EXPECT_GT(largestBoundaryJump, 8.0);
@@ -207,7 +214,8 @@ TEST_F(BounceTest, StaticPlaceSoundsAsItDoesLive) {
     };
     for (OutputMode mode : {OutputMode::Speakers, OutputMode::Headphones}) {
         for (Preset p : {Preset{ID_SIZE_SMALL, 30}, Preset{ID_SIZE_MIDDLE, 40}, Preset{ID_SIZE_LARGE, 50}}) {
-            SCOPED_TRACE(testing::Message() << (mode == OutputMode::Speakers ? "speakers " : "headphones ") << p.distance);
+            SCOPED_TRACE(testing::Message()
+                         << (mode == OutputMode::Speakers ? "speakers " : "headphones ") << p.distance);
             const PathSample at{-25, 10, 30}; // 44 units from the listener: each preset clamps it differently
             double live[2];
             {

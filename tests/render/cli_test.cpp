@@ -30,7 +30,8 @@ Ran Quorvel(const QStringList& args) {
     p.setProcessEnvironment(env);
     p.start(QString::fromStdString(testenv::BuildDir() + "/bin/quorvel"), args);
     EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardError().toStdString()};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            p.readAllStandardError().toStdString()};
 }
 
 class RenderCommandLine : public ::testing::Test {
@@ -49,8 +50,8 @@ protected:
 };
 
 TEST_F(RenderCommandLine, BouncesWithoutADisplayAndReportsProgress) {
-    Ran r = Quorvel({"--render", QString::fromStdString(path), "--output", Out(), "--speakers", "--rate", "44100",
-                     "--distance", "50", "--step"});
+    Ran r = Quorvel({"--render", QString::fromStdString(path), "--output", Out(), "--speakers", "--rate",
+                     "44100", "--distance", "50", "--step"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("100%"), std::string::npos) << r.err;
     renderfixture::Bounced b;
@@ -74,9 +75,10 @@ TEST_F(RenderCommandLine, BadInputSaysWhyAndWritesNothing) {
     const std::string gapFirst = testenv::Root() + "/render/gap.a3d";
     testenv::WriteFile(gapFirst, "[PathName]\r\nPN=" + tone + "\r\n[A3dRecPos]\r\nREC01=001 002 003 \r\n");
     const std::string listFirst = wavfixture::Write(
-        "list-first.wav", wavfixture::Riff("WAVE", wavfixture::Chunk("LIST", "abcd") +
-                                                       wavfixture::Chunk("fmt ", wavfixture::Format(1, 1, 48000, 16)) +
-                                                       wavfixture::Chunk("data", std::string(960, '\0'))));
+        "list-first.wav",
+        wavfixture::Riff("WAVE", wavfixture::Chunk("LIST", "abcd") +
+                                     wavfixture::Chunk("fmt ", wavfixture::Format(1, 1, 48000, 16)) +
+                                     wavfixture::Chunk("data", std::string(960, '\0'))));
     const std::string deep = wavfixture::Write(
         "24bit.wav", wavfixture::Riff("WAVE", wavfixture::Chunk("fmt ", wavfixture::Format(1, 1, 48000, 24)) +
                                                   wavfixture::Chunk("data", std::string(960 * 3, '\0'))));
@@ -93,18 +95,33 @@ TEST_F(RenderCommandLine, BadInputSaysWhyAndWritesNothing) {
         int exitCode;
         const char* says; // part of the one line on stderr
     } cases[] = {
-        {"missing path file", {"--render", QString::fromStdString(dir + "/none.a3d"), "--output", Out()}, 1,
+        {"missing path file",
+         {"--render", QString::fromStdString(dir + "/none.a3d"), "--output", Out()},
+         1,
          "none.a3d"},
         {"a folder as path file", {"--render", QString::fromStdString(dir), "--output", Out()}, 1, "folder"},
         {"no [PathName]", {"--render", QString::fromStdString(noName), "--output", Out()}, 1, "PathName"},
         {"no samples", {"--render", QString::fromStdString(noSamples), "--output", Out()}, 1, "REC00"},
-        {"first sample missing", {"--render", QString::fromStdString(gapFirst), "--output", Out()}, 1, "REC00"},
-        {"missing sound", {"--render", pathWith("m.a3d", dir + "/gone.wav"), "--output", Out()}, 1, "gone.wav"},
-        {"sound the reader refuses", {"--render", pathWith("l.a3d", listFirst), "--output", Out()}, 1,
+        {"first sample missing",
+         {"--render", QString::fromStdString(gapFirst), "--output", Out()},
+         1,
+         "REC00"},
+        {"missing sound",
+         {"--render", pathWith("m.a3d", dir + "/gone.wav"), "--output", Out()},
+         1,
+         "gone.wav"},
+        {"sound the reader refuses",
+         {"--render", pathWith("l.a3d", listFirst), "--output", Out()},
+         1,
          "could not be loaded"},
-        {"sound the layer refuses", {"--render", pathWith("d.a3d", deep), "--output", Out()}, 1, "DSERR_BADFORMAT"},
+        {"sound the layer refuses",
+         {"--render", pathWith("d.a3d", deep), "--output", Out()},
+         1,
+         "DSERR_BADFORMAT"},
         {"output folder missing", {"--render", p, "--output", Out("no/such/dir.wav")}, 1, "dir.wav"},
-        {"output under a file", {"--render", p, "--output", QString::fromStdString(aFile + "/x.wav")}, 1,
+        {"output under a file",
+         {"--render", p, "--output", QString::fromStdString(aFile + "/x.wav")},
+         1,
          "x.wav"},
         {"output is the input", {"--render", p, "--output", p}, 1, "path file itself"},
         {"no output", {"--render", p}, 2, "--output"},

@@ -16,8 +16,9 @@ namespace {
 std::string MonoWav(const std::string& name, const std::vector<int16_t>& s) {
     std::string bytes(s.size() * 2, '\0');
     std::memcpy(bytes.data(), s.data(), bytes.size());
-    return wavfixture::Write(name, wavfixture::Riff("WAVE", wavfixture::Chunk("fmt ", wavfixture::Format(1, 1, 48000, 16)) +
-                                                                wavfixture::Chunk("data", bytes)));
+    return wavfixture::Write(
+        name, wavfixture::Riff("WAVE", wavfixture::Chunk("fmt ", wavfixture::Format(1, 1, 48000, 16)) +
+                                           wavfixture::Chunk("data", bytes)));
 }
 
 void Fft(std::vector<std::complex<double>>& a) {
@@ -66,7 +67,8 @@ std::string NoiseWav(const std::string& name) {
     return MonoWav(name, s);
 }
 
-std::string PathFile(const std::string& name, const std::string& sound, const std::vector<PathSample>& samples) {
+std::string PathFile(const std::string& name, const std::string& sound,
+                     const std::vector<PathSample>& samples) {
     std::string text = "[PathName]\r\nPN=" + sound + "\r\n[A3dRecPos]\r\n";
     for (size_t i = 0; i < samples.size(); ++i)
         text += SampleKey(int(i)) + "=" + FormatSample(samples[i].x, samples[i].y, samples[i].z) + "\r\n";

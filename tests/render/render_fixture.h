@@ -14,7 +14,8 @@ std::string ToneWav(const std::string& name);
 std::string NoiseWav(const std::string& name);
 
 // A path file naming `sound` with one REC key per sample.
-std::string PathFile(const std::string& name, const std::string& sound, const std::vector<PathSample>& samples);
+std::string PathFile(const std::string& name, const std::string& sound,
+                     const std::vector<PathSample>& samples);
 
 struct Bounced {
     int rate = 0;

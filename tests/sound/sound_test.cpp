@@ -1,6 +1,7 @@
 // The sound layer heard through the loopback device: placement, distance law, formats, seams.
 
 #include "sound/dsound.h"
+#include "sound/output.h"
 #include "sound/testing.h"
 
 #include "fault_plan_suite.h"
@@ -127,6 +128,38 @@ TEST_F(SoundTest, SourceIsHeardOnTheSideItStandsAndFadesWithDistance) {
         EXPECT_NEAR(near.left, near.right, 0.05 * near.left);
         EXPECT_LT(far.Total(), 0.5 * near.Total());
     }
+}
+
+// The output choice resets the open device in place: the playing buffer goes on, heard binaurally
+// (the far ear no longer silent) and back again. The bounce's devices keep the mode they were
+// opened with, and one that cannot have HRTF says why.
+TEST_F(SoundTest, OutputChoiceResetsTheOpenDeviceAndOfflineDevicesKeepTheirOwn) {
+    ASSERT_EQ(MakeBuffer(Tone(kRate, 1), Pcm(1, 16)), DS_OK);
+    ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    EXPECT_FALSE(sound::SetOutputMode(sound::OutputMode::Speakers).hrtf);
+    EXPECT_LT(At(21, 0, 0).left, 1e-3 * At(21, 0, 0).right);
+    const sound::OutputState phones = sound::SetOutputMode(sound::OutputMode::Headphones);
+    EXPECT_TRUE(phones.hrtf);
+    EXPECT_FALSE(phones.refused);
+    EXPECT_EQ(phones.status, "ALC_HRTF_ENABLED_SOFT");
+    const Level heard = At(21, 0, 0);
+    EXPECT_GT(heard.left, 0.03 * heard.right);
+
+    std::unique_ptr<sound::OfflineDevice> offline;
+    ASSERT_EQ(sound::OfflineDevice::Open(44100, sound::OutputMode::Speakers, offline), DS_OK);
+    EXPECT_FALSE(offline->State().hrtf);
+    EXPECT_TRUE(sound::CurrentOutput().hrtf);
+    sound::OutputState refused;
+    std::unique_ptr<sound::OfflineDevice> none;
+    EXPECT_EQ(sound::OfflineDevice::Open(22050, sound::OutputMode::Headphones, none, &refused),
+              DSERR_UNSUPPORTED);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_TRUE(refused.refused);
+    EXPECT_EQ(refused.status, "ALC_HRTF_UNSUPPORTED_FORMAT_SOFT");
+    offline.reset();
+
+    EXPECT_FALSE(sound::SetOutputMode(sound::OutputMode::Configured).refused);
+    EXPECT_LT(At(21, 0, 0).left, 1e-3 * At(21, 0, 0).right);
 }
 
 TEST_F(SoundTest, InverseDistanceLawBetweenMinimumAndMaximum) {

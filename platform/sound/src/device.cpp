@@ -202,7 +202,8 @@ void Device::Use() const {
 }
 
 void ResetDevice(Device& dev, OutputMode mode) {
-    static auto reset = reinterpret_cast<LPALCRESETDEVICESOFT>(alcGetProcAddress(nullptr, "alcResetDeviceSOFT"));
+    static auto reset =
+        reinterpret_cast<LPALCRESETDEVICESOFT>(alcGetProcAddress(nullptr, "alcResetDeviceSOFT"));
     if (!reset || !dev.alcDevice)
         return;
     const std::vector<ALCint> all = WithMode(dev.attrs, mode);
@@ -223,8 +224,8 @@ HRESULT OpenDevice(std::shared_ptr<Device>& out) {
             return DSERR_NODRIVER;
         dev->alcDevice = open(nullptr);
         dev->loopback = true;
-        dev->attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                      ALC_FREQUENCY,            loopRate};
+        dev->attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                      ALC_FLOAT_SOFT,           ALC_FREQUENCY,   loopRate};
     } else {
         const std::string periodFile = AskShortPeriodOnce();
         dev->alcDevice = alcOpenDevice(nullptr);
@@ -249,16 +250,16 @@ HRESULT OpenDevice(std::shared_ptr<Device>& out) {
 }
 
 HRESULT OpenOfflineDevice(int rate, OutputMode mode, std::shared_ptr<Device>& out) {
-    auto open =
-        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     if (!open)
         return DSERR_NODRIVER;
     auto dev = std::make_shared<Device>();
     dev->alcDevice = open(nullptr);
     if (!dev->alcDevice)
         return DSERR_NODRIVER;
-    dev->attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                  ALC_FREQUENCY,            rate};
+    dev->attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                  ALC_FLOAT_SOFT,           ALC_FREQUENCY,   rate};
     if (HRESULT hr = CreateContext(*dev, mode); FAILED(hr))
         return hr;
     out = std::move(dev);

@@ -85,7 +85,8 @@ struct OfflineDevice::Impl {
     std::shared_ptr<detail::Device> device;
 };
 
-HRESULT OfflineDevice::Open(int rate, OutputMode mode, std::unique_ptr<OfflineDevice>& out, OutputState* state) {
+HRESULT OfflineDevice::Open(int rate, OutputMode mode, std::unique_ptr<OfflineDevice>& out,
+                            OutputState* state) {
     if (rate < int(DSBFREQUENCY_MIN) || rate > int(DSBFREQUENCY_MAX))
         return DSERR_INVALIDPARAM;
     std::shared_ptr<detail::Device> dev;

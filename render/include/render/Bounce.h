@@ -35,7 +35,8 @@ enum class PathProblem { None, Unreadable, NoSound, NoSamples };
 // Reads a path file (.a3d or the work file). False with a one-line reason when the file cannot be
 // read, has no "PN" entry under [PathName], or has no samples (in that order); `problem` says which.
 // The samples are read even when the sound is not named.
-bool ReadBouncePath(const std::string& file, BouncePath& path, std::string& error, PathProblem* problem = nullptr);
+bool ReadBouncePath(const std::string& file, BouncePath& path, std::string& error,
+                    PathProblem* problem = nullptr);
 
 // Frames of one path sample at `rate`, and of the whole bounce.
 int64_t FramesPerSample(int rate);

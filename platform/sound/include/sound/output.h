@@ -43,7 +43,8 @@ public:
 
     // DS_OK, DSERR_NODRIVER without the loopback extension, DSERR_UNSUPPORTED when headphones were
     // asked for and refused (`state` then names the status).
-    static HRESULT Open(int rate, OutputMode mode, std::unique_ptr<OfflineDevice>& out, OutputState* state = nullptr);
+    static HRESULT Open(int rate, OutputMode mode, std::unique_ptr<OfflineDevice>& out,
+                        OutputState* state = nullptr);
 
     // Borrowed; valid while this object lives. Buffers made on it may outlive it.
     IDirectSound* DirectSound() const { return m_ds; }
