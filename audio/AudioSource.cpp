@@ -31,14 +31,7 @@ HRESULT CAudioSource::CreateSource(IDirectSound* ds, const char* path, int locat
                     "A3D Tutorial", MB_ICONERROR | MB_OK);
         return -1;
     }
-    WAVEFORMATEX format{};
-    format.wFormatTag = info.wFormatTag;
-    format.nChannels = info.nChannels;
-    format.nSamplesPerSec = info.nSamplesPerSec;
-    format.nAvgBytesPerSec = info.nAvgBytesPerSec;
-    format.nBlockAlign = info.nBlockAlign;
-    format.wBitsPerSample = info.wBitsPerSample;
-    format.cbSize = 0;
+    WAVEFORMATEX format = WaveFormatOf(info);
     desc.dwBufferBytes = info.dwDataSize;
     desc.lpwfxFormat = &format;
 

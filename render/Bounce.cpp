@@ -116,13 +116,7 @@ public:
             error = Tr("The sound %1 could not be loaded").arg(Q(soundFile)).toStdString();
             return false;
         }
-        WAVEFORMATEX format{};
-        format.wFormatTag = info.wFormatTag;
-        format.nChannels = info.nChannels;
-        format.nSamplesPerSec = info.nSamplesPerSec;
-        format.nAvgBytesPerSec = info.nAvgBytesPerSec;
-        format.nBlockAlign = info.nBlockAlign;
-        format.wBitsPerSample = info.wBitsPerSample;
+        WAVEFORMATEX format = WaveFormatOf(info);
         DSBUFFERDESC desc{20, SOURCE_BUFFER_FLAGS, info.dwDataSize, 0, &format};
         hr = ds->CreateSoundBuffer(&desc, &m_buffer, nullptr);
         if (hr == DS_OK) {

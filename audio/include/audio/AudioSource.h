@@ -25,6 +25,19 @@ struct WaveInfo {
     DWORD dwDataSize = 0;
 };
 
+// The buffer format for what the reader found: the format chunk's fields, no extra bytes.
+inline WAVEFORMATEX WaveFormatOf(const WaveInfo& info) {
+    WAVEFORMATEX format{};
+    format.wFormatTag = info.wFormatTag;
+    format.nChannels = info.nChannels;
+    format.nSamplesPerSec = info.nSamplesPerSec;
+    format.nAvgBytesPerSec = info.nAvgBytesPerSec;
+    format.nBlockAlign = info.nBlockAlign;
+    format.wBitsPerSample = info.wBitsPerSample;
+    format.cbSize = 0;
+    return format;
+}
+
 class CAudioSource : public CAudioDevice {
 public:
     CAudioSource() = default;
