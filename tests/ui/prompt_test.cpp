@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
 
@@ -138,6 +139,43 @@ TEST(RealPrompts, PopupMenuReturnsTheChosenCommandAndShowsChecks) {
     }
 }
 
+// A submenu (the window menu's Output) opens from its item, and a command in it is what comes back.
+TEST(RealPrompts, SubmenuCommandsComeBackAsTheMenusOwn) {
+    ui::SetPromptService(nullptr);
+    CMenu output, menu;
+    output.CreatePopupMenu();
+    output.AppendMenu(MF_STRING, 0x150, "As configured");
+    output.AppendMenu(MF_STRING | MF_CHECKED, 0x160, "Headphones");
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, 0xF060, "Close");
+    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&output), "Output");
+    QStringList texts, inner;
+    WhenOpen([&](QWidget* w) {
+        auto* popup = qobject_cast<QMenu*>(w);
+        ASSERT_TRUE(popup);
+        for (QAction* a : popup->actions())
+            texts << a->text();
+        QMenu* sub = popup->actions().back()->menu();
+        ASSERT_TRUE(sub);
+        for (QAction* a : sub->actions())
+            inner << a->text() + (a->isChecked() ? "*" : "");
+        // Down to "Output", into it, down to "Headphones", choose.
+        for (int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right})
+            QTest::keyClick(popup, Qt::Key(key));
+        QTimer::singleShot(50, [sub] {
+            QTest::keyClick(sub, Qt::Key_Down);
+            QTest::keyClick(sub, Qt::Key_Return);
+        });
+    });
+    EXPECT_EQ(ui::Prompts().TrackMenu({&menu, TPM_LEFTALIGN, QPoint(400, 300), nullptr}), 0x160u);
+    EXPECT_EQ(texts, (QStringList{"Close", "Output"}));
+    EXPECT_EQ(inner, (QStringList{"As configured", "Headphones*"}));
+    // By command, the submenu's items are the menu's own.
+    EXPECT_EQ(menu.CheckMenuItem(0x150, MF_BYCOMMAND | MF_CHECKED), 0u);
+    EXPECT_EQ(output.GetMenuState(0x150, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+    EXPECT_EQ(menu.GetMenuItemID(1), 0xFFFFFFFFu);
+}
+
 // One suite for every prompt service: the real one answered as a user would, and the scripted
 // double answered from its queues, must give their callers the same answers.
 namespace {
@@ -148,6 +186,7 @@ public:
     virtual void AnswerMessage(int answer) = 0;
     virtual void AnswerFile(const std::string& path) = 0; // "" cancels
     virtual void ChooseCommand(UINT id) = 0;              // 0 chooses nothing
+    virtual void CancelNextProgress() = 0;
 };
 
 class RealService : public PromptDriver {
@@ -188,6 +227,13 @@ public:
             popup->close();
         });
     }
+    void CancelNextProgress() override {
+        WhenOpen([](QWidget* w) {
+            auto* box = qobject_cast<QProgressDialog*>(w);
+            ASSERT_TRUE(box);
+            QTimer::singleShot(60, box, [box] { box->cancel(); });
+        });
+    }
 };
 
 class ScriptedService : public PromptDriver {
@@ -197,6 +243,7 @@ public:
     void AnswerMessage(int answer) override { m_prompts.messageAnswers.push_back(answer); }
     void AnswerFile(const std::string& path) override { m_prompts.fileAnswers.push_back(path); }
     void ChooseCommand(UINT id) override { m_prompts.menuAnswers.push_back(id); }
+    void CancelNextProgress() override { m_prompts.progressCancelAt.push_back(1); }
 
 private:
     ui::ScriptedPrompts m_prompts;
@@ -250,6 +297,24 @@ TEST_P(PromptService, MenusGiveTheCommandChosenOrNone) {
     for (UINT id : {104u, 102u, 0u}) {
         service->ChooseCommand(id);
         EXPECT_EQ(ui::Prompts().TrackMenu({&menu, TPM_LEFTALIGN, QPoint(400, 300), nullptr}), id);
+    }
+}
+
+// The box stays while the work goes on and closes when it ends; a cancelled box ends though the
+// work never would.
+TEST_P(PromptService, ProgressRunsUntilTheWorkEndsOrIsCancelled) {
+    for (bool cancel : {false, true}) {
+        if (cancel)
+            service->CancelNextProgress();
+        int polls = 0;
+        ui::ProgressRequest box{"Export sound", "Rendering…", nullptr, [&] {
+                                    ++polls;
+                                    return cancel ? 50 : polls < 6 ? polls * 20 : -1;
+                                }};
+        EXPECT_EQ(ui::Prompts().RunProgress(box), !cancel);
+        if (!cancel) {
+            EXPECT_EQ(polls, 6);
+        }
     }
 }
 
