@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     case CommandLineAction::Run:
         break;
     }
+    // A bounce mixes into a file: no window, no display, no sound card.
     if (!command.options.render.isEmpty()) {
         QCoreApplication core(argc, argv);
         return RunRender(command.options);
