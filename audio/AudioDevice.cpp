@@ -5,6 +5,8 @@
 #include "ole/create.h"
 #include "ui/prompt.h"
 
+#include <QCoreApplication>
+
 #include <string>
 
 const char* GetErrorName(HRESULT hr) {
@@ -98,6 +100,10 @@ HRESULT CAudioDevice::ReleaseDevice() {
 }
 
 void CAudioDevice::ReportError(HRESULT hr) {
-    MessageBoxA(GetForegroundWindow(), std::string("A3d Error ---> ") + GetErrorName(hr) + "\n",
-                "A3D-Error Information", MB_ICONERROR | MB_OK);
+    MessageBoxA(GetForegroundWindow(),
+                QCoreApplication::translate("CAudioDevice", "A3d Error ---> %1\n")
+                    .arg(QString::fromLatin1(GetErrorName(hr)))
+                    .toStdString(),
+                QCoreApplication::translate("CAudioDevice", "A3D-Error Information").toStdString(),
+                MB_ICONERROR | MB_OK);
 }

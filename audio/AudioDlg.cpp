@@ -59,8 +59,11 @@ void CQuorvelDlg::LoadSound(const char* path) {
         m_pSource = new CAudioSource;
     HRESULT hr = m_pSource->CreateSource(m_pAudio->m_pDirectSound, path, LOC_DEFAULT, TRUE, TRUE, TRUE);
     if (hr != DS_OK) {
-        // -1 is an unreadable file, which has had its own message.
-        if (hr != -1)
+        // -1 is an unreadable file, which has had its own message. A format or size the sound
+        // layer refuses is told as the file's fault when the file shows why.
+        const bool refusedFile = (hr == DSERR_BADFORMAT || hr == DSERR_INVALIDPARAM) &&
+                                 CAudioSource::ReportRefusedWave(path, false);
+        if (hr != -1 && !refusedFile)
             CAudioDevice::ReportError(hr);
         m_pSource->ReleaseSource();
         if (m_pListener)
@@ -82,7 +85,8 @@ void CQuorvelDlg::LoadSound(const char* path) {
 }
 
 void CQuorvelDlg::OnClickWave() {
-    CFileDialog dlg(true, nullptr, nullptr, OFN_HIDEREADONLY, "Wave files (*.wav) |*.wav|", this);
+    CFileDialog dlg(true, nullptr, nullptr, OFN_HIDEREADONLY,
+                    tr("Wave files (*.wav) |*.wav|").toStdString().c_str(), this);
     if (dlg.DoModal() != IDOK)
         return;
     OpenWave(dlg.GetPathName());
@@ -92,7 +96,8 @@ void CQuorvelDlg::OpenWave(const std::string& path) {
     m_ctlRecord.SetEnabled(true);
     m_szWavePath = path;
     if (HasSound(m_pSource)) {
-        if (AfxMessageBox("Warning!! are you sure you want to change sound?", MB_YESNO) == IDYES) {
+        if (AfxMessageBox(tr("Warning!! are you sure you want to change sound?").toStdString(), MB_YESNO) ==
+            IDYES) {
             m_pSource->ReleaseSource();
             delete m_pSource;
             m_pSource = new CAudioSource;

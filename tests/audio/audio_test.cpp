@@ -248,7 +248,11 @@ TEST_F(SourceTest, UnreadableFileHasItsOwnMessage) {
     const std::string missing = testenv::Root() + "/wav/missing %s.wav";
     EXPECT_EQ(src.CreateSource(dev.m_pDirectSound, missing.c_str(), LOC_DEFAULT, TRUE, TRUE, TRUE), -1);
     ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0].text, "Error, " + missing + " could not be loaded");
+    // The system's sentence first, then why.
+    EXPECT_EQ(prompts.messages[0].text,
+              "Error, " + missing +
+                  " could not be loaded\nReason: the file does not exist. Accepted: 8- or 16-bit PCM, mono "
+                  "or stereo, with the format chunk directly before the data.");
     EXPECT_EQ(prompts.messages[0].caption, "A3D Tutorial");
     EXPECT_EQ(prompts.messages[0].type, MB_ICONERROR | MB_OK);
     EXPECT_EQ(prompts.messages[0].owner, nullptr);

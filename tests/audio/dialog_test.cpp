@@ -102,11 +102,27 @@ TEST_F(DialogAudioTest, StartUpFailuresEndWindowCreationWithEverythingReleased) 
     }
 }
 
+// A format the sound layer refuses for a file that shows nothing wrong is the layer's failure.
+TEST_F(DialogAudioTest, ARefusalTheFileDoesNotExplainIsReportedByItsCode) {
+    ASSERT_EQ(dlg.CreateAudio(), 0);
+    FaultPlan local;
+    local.Fail("IDirectSound::CreateSoundBuffer", DSERR_BADFORMAT);
+    sound::testing::InstallFaultPlan(&local);
+    dlg.LoadSound(tone.c_str());
+    sound::testing::InstallFaultPlan(&plan);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"A3d Error ---> DSERR_BADFORMAT\n"});
+    EXPECT_EQ(dlg.m_pAudio, nullptr);
+}
+
 TEST_F(DialogAudioTest, FailedLoadIsReportedTearsDownAndTheNextSoundComesBack) {
     ASSERT_EQ(dlg.CreateAudio(), 0);
     const std::string floats = wavfixture::Write("float.wav", wavfixture::ToneFile(100, 1, 48000, 3));
     dlg.LoadSound(floats.c_str());
-    EXPECT_EQ(Texts(), std::vector<std::string>{"A3d Error ---> DSERR_BADFORMAT\n"});
+    // The sound layer refused the file's format: the file is named, and why.
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Error, " + floats +
+                                                " could not be loaded\nReason: 16-bit float "
+                                                "samples. Accepted: 8- or 16-bit PCM, mono or stereo, with "
+                                                "the format chunk directly before the data."});
     EXPECT_EQ(dlg.m_pSource, nullptr);
     EXPECT_EQ(dlg.m_pListener, nullptr);
     EXPECT_EQ(dlg.m_pAudio, nullptr);

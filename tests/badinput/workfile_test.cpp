@@ -200,10 +200,20 @@ TEST_F(A3dLoad, AWavePathThatNamesNoReadableFileSaysSoAndTheFileIsStillTaken) {
     const std::string fifo = testenv::Root() + "/sounds.fifo";
     ::mkdir(folder.c_str(), 0700);
     ::mkfifo(fifo.c_str(), 0600);
-    for (const std::string& wave : {folder, fifo, std::string("/dev/zero"), testenv::Root() + "/gone.wav"}) {
+    const struct {
+        std::string wave;
+        std::string reason;
+    } cases[] = {{folder, "not a file (a folder or a device)"},
+                 {fifo, "not a file (a folder or a device)"},
+                 {"/dev/zero", "not a file (a folder or a device)"},
+                 {testenv::Root() + "/gone.wav", "the file does not exist"}};
+    for (const auto& [wave, reason] : cases) {
         SCOPED_TRACE(wave);
         const std::string a3d = "[PathName]\r\nPN=" + wave + "\r\n[A3dRecPos]\r\nREC00=001 002 003 \r\n";
-        EXPECT_EQ(Load(a3d), std::vector<std::string>{"Error, " + wave + " could not be loaded"});
+        EXPECT_EQ(Load(a3d),
+                  std::vector<std::string>{"Error, " + wave + " could not be loaded\nReason: " + reason +
+                                           ". Accepted: 8- or 16-bit PCM, mono or stereo, with the format "
+                                           "chunk directly before the data."});
         EXPECT_EQ(dlg.m_pAudio, nullptr) << "a failed load tears the sound system down";
         // The path itself is loaded all the same.
         EXPECT_EQ(testenv::ReadFile(dlg.WorkFilePath()), a3d);
@@ -212,7 +222,9 @@ TEST_F(A3dLoad, AWavePathThatNamesNoReadableFileSaysSoAndTheFileIsStillTaken) {
 
 TEST_F(A3dLoad, WithoutAPathSectionTheEmptyPathFails) {
     EXPECT_EQ(Load("[A3dRecPos]\r\nREC00=001 002 003 \r\n"),
-              std::vector<std::string>{"Error,  could not be loaded"});
+              std::vector<std::string>{
+                  "Error,  could not be loaded\nReason: the file does not exist. Accepted: 8- or 16-bit PCM, "
+                  "mono or stereo, with the format chunk directly before the data."});
 }
 
 // Saturated numbers go through playback like any other position, with nothing undefined on the

@@ -3,6 +3,8 @@
 
 #include "audio/AudioDevice.h"
 
+#include <QCoreApplication>
+
 constexpr int LOC_SOFTWARE = 0;
 constexpr int LOC_HARDWARE = 1;
 constexpr int LOC_DEFAULT = 2;
@@ -39,6 +41,8 @@ inline WAVEFORMATEX WaveFormatOf(const WaveInfo& info) {
 }
 
 class CAudioSource : public CAudioDevice {
+    Q_DECLARE_TR_FUNCTIONS(CAudioSource)
+
 public:
     CAudioSource() = default;
 
@@ -52,6 +56,10 @@ public:
     // The samples of the file's "fmt "/"data" pair, allocated with malloc and owned by the
     // caller (free); null when the file cannot be read.
     static BYTE* ReadWaveFile(const char* path, WaveInfo* info);
+    // The box of a WAV file that cannot be played: the system's sentence, then (when the file
+    // shows one) the reason and what is accepted. False, without a box, when the file shows no
+    // reason (the refusal came from elsewhere).
+    static bool ReportRefusedWave(const char* path, bool evenWithoutReason);
 
     IDirectSoundBuffer* m_pBuffer = nullptr;
     IDirectSound3DBuffer* m_pBuffer3D = nullptr;
