@@ -14,6 +14,7 @@ constexpr DISPID DISPID_PADRIX_POINTCHANGED = 1;
 class CPadrixCtrl : public COleControl {
 public:
     CPadrixCtrl();
+    AccessibleInfo GetAccessibleInfo() const override;
 
 protected:
     void OnDraw(CDC* pdc, const RECT& rcBounds, const RECT& rcInvalid) override;

@@ -10,6 +10,7 @@ namespace panelctl {
 class CVornButtonCtrl : public COleControl {
 public:
     CVornButtonCtrl() = default;
+    AccessibleInfo GetAccessibleInfo() const override;
 
 protected:
     void OnDraw(CDC* pdc, const RECT& rcBounds, const RECT& rcInvalid) override;

@@ -10,6 +10,7 @@ constexpr DISPID DISPID_VORNTEXT_SETNUMBER = 1;
 class CVorntextCtrl : public COleControl {
 public:
     CVorntextCtrl();
+    AccessibleInfo GetAccessibleInfo() const override;
 
 protected:
     void OnDraw(CDC* pdc, const RECT& rcBounds, const RECT& rcInvalid) override;

@@ -19,6 +19,7 @@ class CZarnSWButtonCtrl : public COleControl {
 public:
     CZarnSWButtonCtrl();
     ~CZarnSWButtonCtrl() override;
+    AccessibleInfo GetAccessibleInfo() const override;
 
 protected:
     void OnDraw(CDC* pdc, const RECT& rcBounds, const RECT& rcInvalid) override;

@@ -32,6 +32,8 @@ public:
     DWORD GetMiscStatus() const { return ZARNBUTTON_MISC_STATUS; }
     DWORD GetControlFlags() override;
     CLSID GetClassID() const override { return CLSID_ZarnButtonCtrl; }
+    // A checkable button, checked while on (ZarnButtonAccessible.cpp).
+    AccessibleInfo GetAccessibleInfo() const override;
     std::vector<CLSID> GetPropPageIDs() const override;
 
     // Property access as the dispatch interface offers it.

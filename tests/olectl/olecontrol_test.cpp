@@ -3,6 +3,7 @@
 #include "ui/resource.h"
 #include "ui/wnd.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -219,7 +220,9 @@ TEST_F(ControlBase, WindowIsAChildWidgetThatPaintsAndTakesInput) {
     ASSERT_TRUE(w);
     EXPECT_EQ(w->parentWidget(), &container);
     EXPECT_EQ(w->geometry(), QRect(10, 20, 50, 20));
-    EXPECT_EQ(w->accessibleName(), "Record");
+    // Without a name from the container, assistive technology reads the caption.
+    ASSERT_TRUE(QAccessible::queryAccessibleInterface(w));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name), "Record");
     EXPECT_EQ(w->focusPolicy(), Qt::StrongFocus);
     const QImage img = w->grab().toImage();
     EXPECT_EQ(img.pixelColor(1, 1), QColor(255, 0, 0)) << "drawn at the origin of the bounds";

@@ -135,11 +135,17 @@ HRESULT COleControl::Invoke(DISPID id, WORD flags, std::span<const VARIANT> args
             return DISP_E_MEMBERNOTFOUND;
         if (args.size() != 1)
             return DISP_E_BADPARAMCOUNT;
-        return e->put(args[0]);
+        const HRESULT hr = e->put(args[0]);
+        if (SUCCEEDED(hr))
+            ole::detail::AccessibleValueChanged(d->widget);
+        return hr;
     }
     if ((flags & DISPATCH_METHOD) && e->method) {
         VARIANT ignored;
-        return e->method(args, result ? result : &ignored);
+        const HRESULT hr = e->method(args, result ? result : &ignored);
+        if (SUCCEEDED(hr))
+            ole::detail::AccessibleValueChanged(d->widget);
+        return hr;
     }
     if ((flags & DISPATCH_PROPERTYGET) && e->get) {
         if (!args.empty())
@@ -175,8 +181,6 @@ void COleControl::SetEnabled(BOOL b) {
 }
 void COleControl::SetText(const std::string& s) {
     m_strText = s;
-    if (d->widget)
-        d->widget->setAccessibleName(QString::fromStdString(s));
     SetModifiedFlag();
     OnTextChanged();
     InvalidateControl();
@@ -281,6 +285,8 @@ bool COleControl::SetInitialSize(int cx, int cy) {
 void COleControl::FireEvent(DISPID id, std::initializer_list<VARIANT> params) {
     if (m_site)
         m_site->OnControlEvent(id, std::span<const VARIANT>(params.begin(), params.size()));
+    // The user's input behind the event changed what the control shows.
+    ole::detail::AccessibleValueChanged(d->widget);
 }
 
 HWND COleControl::GetHwnd() const {

@@ -2,6 +2,7 @@
 // What the sections of the control base share: the control's window, its private state and the
 // stock property defaults.
 
+#include "controlaccessible.h"
 #include "olectl/olecontrol.h"
 
 #include <QPointer>
@@ -26,8 +27,13 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_Hover);
         setMouseTracking(true);
+        setProperty(ole::detail::kControlProperty, QVariant::fromValue<void*>(ctl));
+        ole::detail::EnsureAccessibleFactory();
     }
-    void Detach() { m_ctl = nullptr; }
+    void Detach() {
+        m_ctl = nullptr;
+        setProperty(ole::detail::kControlProperty, QVariant());
+    }
 
 protected:
     bool event(QEvent* e) override;

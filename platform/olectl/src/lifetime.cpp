@@ -29,7 +29,6 @@ HRESULT COleControl::CreateControlWindow(HWND parent, const RECT& rc, int id, HW
     }
     auto* w = new COleControlWidget(this, parentWidget);
     w->setGeometry(cs.x, cs.y, cs.cx, cs.cy);
-    w->setAccessibleName(QString::fromStdString(m_strText));
     m_rect = {cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy};
     m_extent = {cs.cx, cs.cy};
     d->widget = w;

@@ -88,11 +88,8 @@ void COleControl::ExchangeStockProps(CPropExchange* pPX) {
         m_bEnabled = TRUE;
     if (!load)
         return;
-    if (m_strText != oldText) {
-        if (d->widget)
-            d->widget->setAccessibleName(QString::fromStdString(m_strText));
+    if (m_strText != oldText)
         OnTextChanged();
-    }
     if (m_bEnabled != oldEnabled)
         OnEnabledChanged();
     if (!m_font || !(m_font->Desc() == oldFont))

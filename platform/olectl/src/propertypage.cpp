@@ -7,6 +7,7 @@
 #include "ui/wnd.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -103,7 +104,7 @@ void DDP_PostProcessing(CDataExchange* pDX) {
 COlePropertyPage::COlePropertyPage(UINT idTemplate, UINT idCaption)
     : CDialog(static_cast<int>(idTemplate)), m_module(COleControlModule::Resources()) {
     AfxOleLockApp();
-    m_caption = ui::LoadStringResource(m_module, idCaption).value_or(std::string());
+    m_caption = ui::TranslateResourceText(m_module, ui::LoadStringResource(m_module, idCaption).value_or(""));
 }
 
 COlePropertyPage::~COlePropertyPage() {
@@ -207,7 +208,9 @@ protected:
 
 class ColorPage : public StockPage {
 public:
-    std::string GetTitle() const override { return "Colors"; }
+    std::string GetTitle() const override {
+        return QCoreApplication::translate("COlePropertyPage", "Colors").toStdString();
+    }
     QWidget* Activate(QWidget* parent) override {
         QWidget* w = MakeWidget(parent);
         auto* form = new QFormLayout(w);
@@ -254,7 +257,9 @@ private:
 
 class FontPage : public StockPage {
 public:
-    std::string GetTitle() const override { return "Fonts"; }
+    std::string GetTitle() const override {
+        return QCoreApplication::translate("COlePropertyPage", "Fonts").toStdString();
+    }
     QWidget* Activate(QWidget* parent) override {
         QWidget* w = MakeWidget(parent);
         auto* form = new QFormLayout(w);
@@ -271,8 +276,8 @@ public:
             m_face->setEditText(QString::fromStdString(m_desc.face));
             m_points->setValue(m_desc.points);
         }
-        form->addRow("Font", m_face);
-        form->addRow("Size", m_points);
+        form->addRow(QCoreApplication::translate("COlePropertyPage", "Font"), m_face);
+        form->addRow(QCoreApplication::translate("COlePropertyPage", "Size"), m_points);
         return w;
     }
     HRESULT Apply() override {
@@ -293,7 +298,9 @@ private:
 
 class PicturePage : public StockPage {
 public:
-    std::string GetTitle() const override { return "Pictures"; }
+    std::string GetTitle() const override {
+        return QCoreApplication::translate("COlePropertyPage", "Pictures").toStdString();
+    }
     QWidget* Activate(QWidget* parent) override {
         QWidget* w = MakeWidget(parent);
         auto* layout = new QVBoxLayout(w);
@@ -309,9 +316,11 @@ public:
             }
         }
         m_label = new QLabel(w);
-        m_label->setText(m_name.empty() ? "No picture property" : QString::fromStdString(m_name));
+        m_label->setText(m_name.empty()
+                             ? QCoreApplication::translate("COlePropertyPage", "No picture property")
+                             : QString::fromStdString(m_name));
         layout->addWidget(m_label);
-        auto* clear = new QPushButton("Clear", w);
+        auto* clear = new QPushButton(QCoreApplication::translate("COlePropertyPage", "Clear"), w);
         clear->setEnabled(!m_name.empty());
         QObject::connect(clear, &QPushButton::clicked, w, [this] { m_clear = true; });
         layout->addWidget(clear);

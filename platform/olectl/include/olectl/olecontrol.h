@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,18 @@ public:
     QWidget* GetWidget() const;
     // The dispatch and event interfaces the derived control answers to.
     void InitializeIIDs(const IID* dispatch, const IID* events);
+
+    // What assistive technology is told of the control: its kind and what it shows. Its name is
+    // the container's (the label it shows for the control), else the caption.
+    struct AccessibleInfo {
+        enum class Role { Client, PushButton, ToggleButton, Position, Number, SpinBox };
+        Role role = Role::Client;
+        std::string value;            // what the control shows, as text; empty: nothing
+        std::optional<int> number;    // Number and SpinBox: the same as a number
+        int minimum = 0, maximum = 0; // SpinBox: the range the user steps in
+        bool checked = false;         // ToggleButton
+    };
+    virtual AccessibleInfo GetAccessibleInfo() const { return {}; }
 
 protected:
     // Dispatch map: derived controls add their properties and methods in their constructor.
