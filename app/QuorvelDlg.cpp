@@ -5,6 +5,7 @@
 #include "app/QuorvelDlg.h"
 
 #include "StartUp.h"
+#include "app/PanelTexts.h"
 #include "audio/AudioSource.h"
 #include "win/files.h"
 #include "ui/prompt.h"
@@ -61,9 +62,9 @@ int CQuorvelDlg::OnCreate() {
         win::DeleteFile(WorkFilePath());
 
     m_menuSize.CreatePopupMenu();
-    m_menuSize.AppendMenu(MF_STRING, ID_SIZE_LARGE, "LARGE");
-    m_menuSize.AppendMenu(MF_STRING, ID_SIZE_MIDDLE, "MIDDLE");
-    m_menuSize.AppendMenu(MF_STRING | MF_CHECKED, ID_SIZE_SMALL, "SMALL");
+    m_menuSize.AppendMenu(MF_STRING, ID_SIZE_LARGE, tr("LARGE").toStdString());
+    m_menuSize.AppendMenu(MF_STRING, ID_SIZE_MIDDLE, tr("MIDDLE").toStdString());
+    m_menuSize.AppendMenu(MF_STRING | MF_CHECKED, ID_SIZE_SMALL, tr("SMALL").toStdString());
 
     if (CreateAudio() == -1)
         return -1;
@@ -92,6 +93,7 @@ bool CQuorvelDlg::OnInitDialog() {
     SetIcon(m_hIcon, false);
     // A right-click in the 3-D view drags the marker in depth; elsewhere it opens the system menu.
     SetSystemMenuExclusion(RECT{0, 0, 300, 300});
+    DescribePanel(*this);
     if (!m_strPendingFile.empty()) {
         // Opened once the modal run has shown the window, as if chosen then.
         QTimer::singleShot(0, Widget(), [this] { OpenFile(std::exchange(m_strPendingFile, {})); });
@@ -197,7 +199,7 @@ void CQuorvelDlg::OpenFile(const std::string& path) {
 }
 
 void CQuorvelDlg::OnClickHelp() {
-    AfxMessageBox("Help Dialog", MB_OK);
+    AfxMessageBox(HelpText(), MB_OK);
 }
 
 std::span<const EventSinkRow> CQuorvelDlg::GetEventSinkMap() const {

@@ -6,6 +6,7 @@
 #include "app/QuorvelDlg.h"
 #include "RenderCommand.h"
 #include "StartUp.h"
+#include "app/Translation.h"
 #include "commandline.h"
 #include "ui/resource.h"
 #include "win/files.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication qapp(argc, argv);
+    InstallTranslator(QCoreApplication::applicationDirPath().toStdString());
     OneCopy oneCopy(QString::fromStdString(win::GetWindowsDirectory()));
     switch (oneCopy.Claim(file)) {
     case OneCopy::Role::HandedOver:

@@ -1,5 +1,7 @@
 #include "EditValueDlg.h"
 
+#include "EditorTexts.h"
+
 void CEditValueDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Text(pDX, IDC_VALUE_X, m_nX);
@@ -8,6 +10,12 @@ void CEditValueDlg::DoDataExchange(CDataExchange* pDX) {
     DDV_MinMaxInt(pDX, m_nY, -60, 60);
     DDX_Text(pDX, IDC_VALUE_Z, m_nZ);
     DDV_MinMaxInt(pDX, m_nZ, -60, 60);
+}
+
+bool CEditValueDlg::OnInitDialog() {
+    const bool result = CDialog::OnInitDialog();
+    DescribeEditValue(*this);
+    return result;
 }
 
 bool CEditValueDlg::OnCmdMsg(UINT id, UINT code) {

@@ -16,6 +16,7 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    bool OnInitDialog() override;
     bool OnCmdMsg(UINT id, UINT code) override;
     void OnChangeValue() {}
 };

@@ -1,6 +1,7 @@
 #include "EventListDlg.h"
 
 #include "EditValueDlg.h"
+#include "EditorTexts.h"
 #include "recording/WorkFile.h"
 #include "win/files.h"
 
@@ -48,6 +49,7 @@ void AlignHeaderOverColumns(QWidget* dialog) {
 bool CEventListDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     AlignHeaderOverColumns(Widget());
+    DescribeEventList(*this);
     m_listEntries.ResetContent();
     for (int i = 0;; ++i) {
         const std::string entry = ReadSample(m_strWorkFile, i);

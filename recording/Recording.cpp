@@ -32,6 +32,11 @@ bool EndsWithA3d(const std::string& path) {
 
 } // namespace
 
+// The filter of both file dialogs, in the user's language.
+static std::string A3dFilter() {
+    return CQuorvelDlg::tr("A3D files (*.a3d) |*.a3d|").toStdString();
+}
+
 // A recording whose samples no longer reach the disk is stopped at once, and the toggle with it,
 // so a running look never hides a path that is silently cut short.
 static void StopRecordingAfterFailedWrite(CQuorvelDlg& dlg) {
@@ -40,7 +45,9 @@ static void StopRecordingAfterFailedWrite(CQuorvelDlg& dlg) {
     // The toggle shows off again, so its next click starts a new recording.
     if (dlg.m_ctlRecord.GetSafeHwnd())
         dlg.m_ctlRecord.SetLong(0);
-    AfxMessageBox("Recording stopped: the path could not be written to " + dlg.WorkFilePath() + ".",
+    AfxMessageBox(CQuorvelDlg::tr("Recording stopped: the path could not be written to %1.")
+                      .arg(QString::fromStdString(dlg.WorkFilePath()))
+                      .toStdString(),
                   MB_OK | MB_ICONERROR);
 }
 
@@ -98,7 +105,7 @@ void CQuorvelDlg::OnClickSaveA3d() {
     KillTimer(TIMER_RECORD);
     m_bRecording = 0;
 
-    CFileDialog dlg(false, nullptr, nullptr, OFN_OVERWRITEPROMPT, A3D_FILTER, this);
+    CFileDialog dlg(false, nullptr, nullptr, OFN_OVERWRITEPROMPT, A3dFilter().c_str(), this);
     if (dlg.DoModal() != IDOK)
         return;
     std::string path = dlg.GetPathName();
@@ -106,13 +113,17 @@ void CQuorvelDlg::OnClickSaveA3d() {
     // when it lacks it, and the name that makes must be asked about the same way.
     if (!win::FileExists(path) && !EndsWithA3d(path)) {
         path += A3D_EXTENSION;
-        if (win::FileExists(path) && AfxMessageBox(path + " already exists.\nDo you want to replace it?",
+        if (win::FileExists(path) && AfxMessageBox(tr("%1 already exists.\nDo you want to replace it?")
+                                                       .arg(QString::fromStdString(path))
+                                                       .toStdString(),
                                                    MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
             return;
     }
     // The old file stays whole until the copy is complete.
     if (!win::CopyFile(work, path, false))
-        AfxMessageBox("The path could not be saved to " + path + ".", MB_OK | MB_ICONERROR);
+        AfxMessageBox(
+            tr("The path could not be saved to %1.").arg(QString::fromStdString(path)).toStdString(),
+            MB_OK | MB_ICONERROR);
     else
         m_strSavedPath = path;
 }
@@ -120,7 +131,8 @@ void CQuorvelDlg::OnClickSaveA3d() {
 // A playing path stops only when the user agrees to the reload.
 static bool StopPlayingForReload(CQuorvelDlg& dlg) {
     if (dlg.m_bPlaying == 1) {
-        if (AfxMessageBox("Warning!! Are you Sure you want to reload a a3d file?", MB_YESNO) == IDYES) {
+        if (AfxMessageBox(CQuorvelDlg::tr("Warning!! Are you Sure you want to reload a a3d file?").toStdString(),
+                          MB_YESNO) == IDYES) {
             dlg.KillTimer(TIMER_PLAY);
             dlg.m_bPlaying = 0;
         }
@@ -133,7 +145,7 @@ static bool StopPlayingForReload(CQuorvelDlg& dlg) {
 void CQuorvelDlg::OnClickLoadA3d() {
     if (!StopPlayingForReload(*this))
         return;
-    CFileDialog dlg(true, nullptr, nullptr, OFN_HIDEREADONLY, A3D_FILTER, this);
+    CFileDialog dlg(true, nullptr, nullptr, OFN_HIDEREADONLY, A3dFilter().c_str(), this);
     if (dlg.DoModal() != IDOK)
         return;
     LoadA3d(dlg.GetPathName());

@@ -89,7 +89,7 @@ void CQuorvelDlg::OnPaint() {
         // start the setup a second time.
         s_bFirstPaint = false;
         if (!SetDeviceAndViewport())
-            AfxMessageBox("SetDeviceAndViewport() failed!");
+            AfxMessageBox(tr("SetDeviceAndViewport() failed!").toStdString());
         if (m_pDevice)
             SetRenderQuality();
         SetupScene(m_pScene, m_pCamera);
@@ -106,11 +106,11 @@ void CQuorvelDlg::OnPaint() {
 
     if (m_pViewport && m_pDevice) {
         if (m_pViewport->Clear() != D3DRM_OK)
-            AfxMessageBox("Clear() failed!");
+            AfxMessageBox(tr("Clear() failed!").toStdString());
         if (m_pViewport->Render(m_pScene) != D3DRM_OK)
-            AfxMessageBox("Render() failed!");
+            AfxMessageBox(tr("Render() failed!").toStdString());
         if (m_pDevice->Update() != D3DRM_OK)
-            AfxMessageBox("Update() failed!");
+            AfxMessageBox(tr("Update() failed!").toStdString());
         else if (m_pMarkerFrame)
             DrawMarkerCues(m_pViewport, m_pMarkerFrame, m_pScene, ui::WindowSurface(GetSafeHwnd()));
     }

@@ -16,27 +16,27 @@ constexpr DWORD SHADES = 256;
 
 int CQuorvelDlg::CreateScene() {
     if (FAILED(Direct3DRMCreate(&m_pD3DRM))) {
-        AfxMessageBox("Direct3DRMCreate() failed!");
+        AfxMessageBox(tr("Direct3DRMCreate() failed!").toStdString());
         return -1;
     }
     if (FAILED(m_pD3DRM->CreateFrame(nullptr, &m_pScene))) {
-        AfxMessageBox("CreateFrame() failed!");
+        AfxMessageBox(tr("CreateFrame() failed!").toStdString());
         return -1;
     }
     if (FAILED(m_pD3DRM->CreateFrame(m_pScene, &m_pCamera))) {
-        AfxMessageBox("CreateFrame() FAILED!");
+        AfxMessageBox(tr("CreateFrame() FAILED!").toStdString());
         return -1;
     }
     if (FAILED(m_pCamera->SetPosition(m_pScene, 0.0f, 0.0f, 0.0f))) {
-        AfxMessageBox("SetPosition() failed!");
+        AfxMessageBox(tr("SetPosition() failed!").toStdString());
         return -1;
     }
     if (FAILED(DirectDrawCreateClipper(0, &m_pClipper, nullptr))) {
-        AfxMessageBox("DirectDrawCreate() failed!");
+        AfxMessageBox(tr("DirectDrawCreate() failed!").toStdString());
         return -1;
     }
     if (FAILED(m_pClipper->SetHWnd(0, m_hWnd))) {
-        AfxMessageBox("SetHWnd() failed!");
+        AfxMessageBox(tr("SetHWnd() failed!").toStdString());
         return -1;
     }
     m_pMarkerFrame = nullptr;
@@ -49,18 +49,18 @@ int CQuorvelDlg::CreateScene() {
 
 bool CQuorvelDlg::SetDeviceAndViewport() {
     if (FAILED(m_pD3DRM->CreateDeviceFromClipper(m_pClipper, nullptr, VIEW_WIDTH, VIEW_HEIGHT, &m_pDevice))) {
-        AfxMessageBox("CreateDeviceFromClipper() failed!");
+        AfxMessageBox(tr("CreateDeviceFromClipper() failed!").toStdString());
         return false;
     }
     const DWORD width = m_pDevice->GetWidth();
     const DWORD height = m_pDevice->GetHeight();
     if (FAILED(m_pD3DRM->CreateViewport(m_pDevice, m_pCamera, 0, 0, width, height, &m_pViewport))) {
-        AfxMessageBox("CreateViewport() failed!");
+        AfxMessageBox(tr("CreateViewport() failed!").toStdString());
         ReleaseRef(m_pDevice);
         return false;
     }
     if (FAILED(m_pViewport->SetBack(BACK_CLIPPING))) {
-        AfxMessageBox("SetBack() failed!");
+        AfxMessageBox(tr("SetBack() failed!").toStdString());
         ReleaseRef(m_pViewport);
         ReleaseRef(m_pDevice);
         return false;
@@ -70,7 +70,7 @@ bool CQuorvelDlg::SetDeviceAndViewport() {
 
 void CQuorvelDlg::SetRenderQuality() {
     if (FAILED(m_pDevice->SetQuality(D3DRMRENDER_GOURAUD))) {
-        AfxMessageBox("SetQuality failed!");
+        AfxMessageBox(tr("SetQuality failed!").toStdString());
         return;
     }
     m_pDevice->SetShades(SHADES);
@@ -81,9 +81,9 @@ bool CQuorvelDlg::SetupScene(IDirect3DRMFrame* scene, IDirect3DRMFrame* camera) 
     IDirect3DRMLight* directional = nullptr;
     IDirect3DRMLight* ambient = nullptr;
     // A step that fails is named, then the setup as a whole, and what was made is given back.
-    auto fail = [&](const char* message) {
-        AfxMessageBox(message);
-        AfxMessageBox("設定場景物件錯誤會");
+    auto fail = [&](const QString& message) {
+        AfxMessageBox(message.toStdString());
+        AfxMessageBox(tr("設定場景物件錯誤會").toStdString());
         ReleaseRef(ambient);
         ReleaseRef(directional);
         ReleaseRef(lightFrame);
@@ -91,30 +91,30 @@ bool CQuorvelDlg::SetupScene(IDirect3DRMFrame* scene, IDirect3DRMFrame* camera) 
     };
 
     if (FAILED(m_pD3DRM->CreateFrame(scene, &lightFrame)))
-        return fail("CreateFrame() failed!");
+        return fail(tr("CreateFrame() failed!"));
     if (FAILED(m_pD3DRM->CreateLightRGB(D3DRMLIGHT_DIRECTIONAL, 0.9f, 0.8f, 0.2f, &directional)))
-        return fail("CreateLightRGB() failed!");
+        return fail(tr("CreateLightRGB() failed!"));
     if (FAILED(lightFrame->AddLight(directional)))
-        return fail("AddLight() failed!");
+        return fail(tr("AddLight() failed!"));
     if (FAILED(m_pD3DRM->CreateLightRGB(D3DRMLIGHT_AMBIENT, 0.3f, 0.3f, 0.3f, &ambient)))
-        return fail("CreateLightRGB failed!");
+        return fail(tr("CreateLightRGB failed!"));
     if (FAILED(scene->AddLight(ambient)))
-        return fail("Addlight() failed!");
+        return fail(tr("Addlight() failed!"));
 
     // Without the room picture the view is still usable, so the setup goes on.
     IDirect3DRMTexture* texture = nullptr;
     const std::string picture = ProgramDataFile("3dbackgnd.bmp");
     if (FAILED(m_pD3DRM->LoadTexture(picture.c_str(), &texture)))
-        AfxMessageBox("LoadTexture() failed!");
+        AfxMessageBox(tr("LoadTexture() failed!").toStdString());
     else if (FAILED(scene->SetSceneBackgroundImage(texture)))
-        AfxMessageBox("LoadTexture() failed!");
+        AfxMessageBox(tr("LoadTexture() failed!").toStdString());
     ReleaseRef(texture);
 
     if (FAILED(camera->SetPosition(scene, 0.0f, 0.0f, -CAMERA_DISTANCE)))
-        return fail("SetPosition() failed!");
+        return fail(tr("SetPosition() failed!"));
     // A zero up vector leaves the roll to the layer, which puts the scene's +x up.
     if (FAILED(camera->SetOrientation(scene, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f)))
-        return fail("SetOrientation() failed!");
+        return fail(tr("SetOrientation() failed!"));
 
     ReleaseRef(ambient);
     ReleaseRef(directional);
@@ -127,26 +127,26 @@ void CQuorvelDlg::CreateMarker() {
     // empty marker and the sound still plays.
     IDirect3DRMMeshBuilder* builder = nullptr;
     if (FAILED(m_pD3DRM->CreateMeshBuilder(&builder)))
-        AfxMessageBox("CreateMeshBuilder() failed!");
+        AfxMessageBox(tr("CreateMeshBuilder() failed!").toStdString());
     if (builder) {
         const std::string mesh = ProgramDataFile("light.x");
         if (FAILED(builder->Load(mesh.c_str(), nullptr, D3DRMLOAD_FROMFILE, nullptr, nullptr)))
-            AfxMessageBox("Load() failed!");
+            AfxMessageBox(tr("Load() failed!").toStdString());
         if (FAILED(builder->SetColorRGB(1.0f, 1.0f, 1.0f)))
-            AfxMessageBox("SetColorRGB() failed!");
+            AfxMessageBox(tr("SetColorRGB() failed!").toStdString());
         if (FAILED(builder->SetQuality(D3DRMRENDER_UNLITFLAT)))
-            AfxMessageBox("SetQuality() failed!");
+            AfxMessageBox(tr("SetQuality() failed!").toStdString());
         if (FAILED(builder->CreateMesh(&m_pMarkerMesh)))
-            AfxMessageBox("CreateMesh() failed!");
+            AfxMessageBox(tr("CreateMesh() failed!").toStdString());
     }
     if (FAILED(m_pD3DRM->CreateFrame(m_pScene, &m_pMarkerFrame)))
-        AfxMessageBox("CreateFrame() failed!");
+        AfxMessageBox(tr("CreateFrame() failed!").toStdString());
     if (m_pMarkerFrame) {
         if (m_pMarkerMesh && FAILED(m_pMarkerFrame->AddVisual(m_pMarkerMesh)))
-            AfxMessageBox("AddVisual() failed!");
+            AfxMessageBox(tr("AddVisual() failed!").toStdString());
         const ScenePoint start = MarkerStartPoint();
         if (FAILED(m_pMarkerFrame->SetPosition(m_pScene, start.x, start.y, start.z)))
-            AfxMessageBox("SetPosition() failed!");
+            AfxMessageBox(tr("SetPosition() failed!").toStdString());
     }
     ReleaseRef(builder);
 

@@ -187,8 +187,15 @@ TEST_F(MainDialog, HelpShowsItsTextAndChangesNothingElse) {
     ChooseSound();
     m_prompts.messages.clear();
     Click(CQuorvelDlg::IDC_HELP);
-    ASSERT_EQ(Texts(), std::vector<std::string>{"Help Dialog"});
+    ASSERT_EQ(Texts().size(), 1u);
     EXPECT_EQ(m_prompts.messages[0].type & 0xF, MB_OK);
+    // One line for each control and each item of the window menu, each saying what it does.
+    const std::string help = "\n" + Texts()[0];
+    for (const char* line :
+         {"OPEN:", "The 3-D view:", "TOP, FRONT, LEFT:", "X, Y, Z:", "DISTANCE:", "RECORD:", "PLAY:", "SAVE:",
+          "OPEN A3D:", "EVENT LIST:", "EXIT:", "HELP:", "Output:", "Export sound\u2026:",
+          "Renderer link\u2026:", "Close:", "About Quorvel...:"})
+        EXPECT_NE(help.find(std::string("\n") + line + " "), std::string::npos) << line;
     ExpectPosition(0, 0, 0);
     EXPECT_FALSE(m_dlg->m_bRecording);
     EXPECT_FALSE(m_dlg->m_bPlaying);

@@ -7,6 +7,8 @@
 #include "ui/resource.h"
 #include "ui/wnd.h"
 
+#include <QCoreApplication>
+
 struct IDirect3DRM;
 struct IDirectDrawClipper;
 struct IDirect3DRMDevice;
@@ -30,6 +32,8 @@ constexpr UINT_PTR TIMER_RECORD = 1;
 constexpr UINT_PTR TIMER_PLAY = 2;
 
 class CAboutDlg : public CDialog {
+    Q_DECLARE_TR_FUNCTIONS(CAboutDlg)
+
 public:
     CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
 
@@ -38,6 +42,8 @@ protected:
 };
 
 class CQuorvelDlg : public CDialog {
+    Q_DECLARE_TR_FUNCTIONS(CQuorvelDlg)
+
 public:
     explicit CQuorvelDlg(CWnd* parent = nullptr);
     ~CQuorvelDlg() override;

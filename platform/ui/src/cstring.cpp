@@ -5,7 +5,7 @@
 
 bool CString::LoadString(unsigned id) {
     auto text = ui::LoadStringResource(ui::CurrentResourceModule(), id);
-    assign(text.value_or(std::string()));
+    assign(ui::TranslateResourceText(ui::CurrentResourceModule(), text.value_or(std::string())));
     return text.has_value();
 }
 

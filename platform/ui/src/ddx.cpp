@@ -4,6 +4,7 @@
 #include "ui/prompt.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -100,16 +101,17 @@ void DDX_Text(CDataExchange* pDX, int id, int& value) {
     }
     int parsed = 0;
     if (!ParseInt(item->GetWindowText(), parsed))
-        Refuse(pDX, "Please enter an integer.");
+        Refuse(pDX, QCoreApplication::translate("CDataExchange", "Please enter an integer.").toStdString());
     value = parsed;
 }
 
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int min, int max) {
     if (!pDX->m_bSaveAndValidate || (value >= min && value <= max))
         return;
-    char text[96];
-    std::snprintf(text, sizeof(text), "Please enter an integer between %d and %d.", min, max);
-    Refuse(pDX, text);
+    Refuse(pDX, QCoreApplication::translate("CDataExchange", "Please enter an integer between %1 and %2.")
+                    .arg(min)
+                    .arg(max)
+                    .toStdString());
 }
 
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int count) {

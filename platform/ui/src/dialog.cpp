@@ -301,7 +301,7 @@ bool CDialog::IsModalRunning() const {
 void ui::detail::BuildSystemMenu(CMenu& menu) {
     menu.DestroyMenu();
     menu.CreatePopupMenu();
-    menu.AppendMenu(MF_STRING, SC_CLOSE, "Close");
+    menu.AppendMenu(MF_STRING, SC_CLOSE, QCoreApplication::translate("CDialog", "Close").toStdString());
 }
 
 namespace {} // namespace

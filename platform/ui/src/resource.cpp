@@ -1,5 +1,6 @@
 #include "ui/resource.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -56,6 +57,15 @@ std::optional<std::string> LoadStringResource(const ResourceModule& m, unsigned 
     if (!v.isString())
         return std::nullopt;
     return v.toString().toStdString();
+}
+
+std::string TranslateResourceText(const ResourceModule& m, const std::string& text) {
+    if (text.empty())
+        return text;
+    std::string context = m.prefix;
+    context.erase(0, context.find_first_not_of(":/"));
+    const QString translated = QCoreApplication::translate(context.c_str(), text.c_str());
+    return translated.toStdString();
 }
 
 QImage LoadBitmapResource(const ResourceModule& m, const std::string& idOrName) {

@@ -153,7 +153,7 @@ std::optional<DialogTemplate> LoadDialogTemplate(const ResourceModule& m, int id
     const QJsonObject o = doc.object();
     DialogTemplate t;
     t.id = o.value("id").toInt(id);
-    t.caption = o.value("caption").toString().toStdString();
+    t.caption = TranslateResourceText(m, o.value("caption").toString().toStdString());
     const QJsonObject font = o.value("font").toObject();
     t.fontFace = font.value("face").toString("MS Sans Serif").toStdString();
     t.fontPoints = font.value("points").toInt(8);
@@ -177,6 +177,9 @@ std::optional<DialogTemplate> LoadDialogTemplate(const ResourceModule& m, int id
             return std::nullopt;
         }
         item.text = io.value("text").toString().toStdString();
+        // What the user reads is translated; an icon's number and an edit's contents are data.
+        if (item.kind != "icon" && item.kind != "edit" && item.kind != "control")
+            item.text = TranslateResourceText(m, item.text);
         if (!ReadRect(io.value("rect"), item.dlu)) {
             Fail(error, where + ": rect needs [x, y, w, h]");
             return std::nullopt;

@@ -8,7 +8,6 @@
 inline constexpr const char* A3D_SECTION_PATHNAME = "PathName";
 inline constexpr const char* A3D_KEY_PATHNAME = "PN";
 inline constexpr const char* A3D_SECTION_POSITIONS = "A3dRecPos";
-inline constexpr const char* A3D_FILTER = "A3D files (*.a3d) |*.a3d|";
 inline constexpr const char* A3D_EXTENSION = ".a3d";
 // Sample values are read into a buffer of this size, so at most 254 characters of one count.
 inline constexpr unsigned A3D_VALUE_BUFFER = 255;

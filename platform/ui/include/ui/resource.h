@@ -32,6 +32,10 @@ private:
 
 // String table: <prefix>/strings.json {"101": "&About Quorvel..."}.
 std::optional<std::string> LoadStringResource(const ResourceModule& m, unsigned id);
+// A text of the module's resources (a caption, an item's text, a string) in the language of the
+// installed translators: the context is the module's name ("quorvel" for ":/quorvel"); without
+// a translation the text stays byte for byte as the resource holds it.
+std::string TranslateResourceText(const ResourceModule& m, const std::string& text);
 // Bitmaps by number or by name: <prefix>/bitmaps/<id>.bmp; the colour depth is kept.
 QImage LoadBitmapResource(const ResourceModule& m, const std::string& idOrName);
 // The same picture for a screen of `scale` device pixels per unit: <id>@2x.bmp above 100 % where

@@ -1,0 +1,117 @@
+#include "app/PanelTexts.h"
+
+#include "app/QuorvelDlg.h"
+#include "ui/accessible.h"
+#include "ui/wnd.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+namespace {
+
+struct ControlText {
+    int id;
+    const char* name;
+    const char* tip;
+};
+
+// The push buttons carry their panel label as name; the rest are named by what they show.
+const ControlText kControls[] = {
+    {1007, QT_TRANSLATE_NOOP("CQuorvelDlg", "TOP"),
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "TOP: place the sound as seen from above, X across and Z down.\n"
+                                      "Click or drag in the pad; the arrow keys move it one cell.")},
+    {1008, QT_TRANSLATE_NOOP("CQuorvelDlg", "FRONT"),
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "FRONT: place the sound as seen from the front, X across and Y up.\n"
+                                      "Click or drag in the pad; the arrow keys move it one cell.")},
+    {1009, QT_TRANSLATE_NOOP("CQuorvelDlg", "LEFT"),
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "LEFT: place the sound as seen from the left, Y across and Z down.\n"
+                                      "Click or drag in the pad; the arrow keys move it one cell.")},
+    {1010, QT_TRANSLATE_NOOP("CQuorvelDlg", "OPEN"),
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "OPEN: choose a WAV file (8- or 16-bit PCM) and hear it in space.\n"
+                                      "Space or Enter when focused.")},
+    {1011, QT_TRANSLATE_NOOP("CQuorvelDlg", "X"),
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "X: where the sound is, left to right (-60 to 60).")},
+    {1012, QT_TRANSLATE_NOOP("CQuorvelDlg", "Y"),
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "Y: where the sound is, down to up (-60 to 60).")},
+    {1013, QT_TRANSLATE_NOOP("CQuorvelDlg", "Z"),
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "Z: where the sound is, near to far (-60 to 60).")},
+    {1014, QT_TRANSLATE_NOOP("CQuorvelDlg", "EXIT"),
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "EXIT: end Quorvel. Escape does the same.")},
+    {1015, QT_TRANSLATE_NOOP("CQuorvelDlg", "HELP"),
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "HELP: what each control and the window menu do.")},
+    {1017, QT_TRANSLATE_NOOP("CQuorvelDlg", "SAVE"),
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "SAVE: save the recorded path as an .a3d file.")},
+    {1018, QT_TRANSLATE_NOOP("CQuorvelDlg", "DISTANCE"),
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "DISTANCE: choose the distance range of the sound: LARGE, MIDDLE or "
+                                      "SMALL.")},
+    {1019, QT_TRANSLATE_NOOP("CQuorvelDlg", "PLAY"),
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "PLAY: play the recorded path back.")},
+    {1020, QT_TRANSLATE_NOOP("CQuorvelDlg", "OPEN A3D"),
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "OPEN A3D: load an .a3d file, its sound and its path.")},
+    {1021, QT_TRANSLATE_NOOP("CQuorvelDlg", "Record"),
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "RECORD: on, the position is recorded every 50 ms; off, it stops.\n"
+                                      "Available once a WAV file is open. Space or Enter when focused.")},
+    {1022, QT_TRANSLATE_NOOP("CQuorvelDlg", "X switch"),
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "Step X: click the arrows or turn the wheel;\n"
+                                      "Up and Down step by one, Page Up and Page Down by ten.")},
+    {1023, QT_TRANSLATE_NOOP("CQuorvelDlg", "Y switch"),
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "Step Y: click the arrows or turn the wheel;\n"
+                                      "Up and Down step by one, Page Up and Page Down by ten.")},
+    {1024, QT_TRANSLATE_NOOP("CQuorvelDlg", "Z switch"),
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "Step Z: click the arrows or turn the wheel;\n"
+                                      "Up and Down step by one, Page Up and Page Down by ten.")},
+    {1025, QT_TRANSLATE_NOOP("CQuorvelDlg", "EVENT LIST"),
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "EVENT LIST: edit the recorded path as a list of positions.")},
+};
+
+std::string Axis(const char* axis, int n) {
+    return std::string(axis) + " " + SpokenNumber(n);
+}
+
+} // namespace
+
+std::string SpokenNumber(int n) {
+    return n < 0 ? "\u2212" + std::to_string(-static_cast<long long>(n)) : std::to_string(n);
+}
+
+void DescribePanel(CQuorvelDlg& dlg) {
+    for (const ControlText& c : kControls) {
+        CWnd* item = dlg.GetDlgItem(c.id);
+        QWidget* w = item ? ui::WidgetFromHwnd(item->GetSafeHwnd()) : nullptr;
+        if (!w)
+            continue;
+        w->setAccessibleName(CQuorvelDlg::tr(c.name));
+        w->setToolTip(CQuorvelDlg::tr(c.tip));
+    }
+    // A pad shows a cell; it stands for the position in its plane.
+    const struct {
+        int id;
+        const char* first;
+        const char* second;
+        int CQuorvelDlg::*a;
+        int CQuorvelDlg::*b;
+    } pads[] = {{1007, "X", "Z", &CQuorvelDlg::m_nPosX, &CQuorvelDlg::m_nPosZ},
+                {1008, "X", "Y", &CQuorvelDlg::m_nPosX, &CQuorvelDlg::m_nPosY},
+                {1009, "Y", "Z", &CQuorvelDlg::m_nPosY, &CQuorvelDlg::m_nPosZ}};
+    for (const auto& p : pads)
+        if (CWnd* item = dlg.GetDlgItem(p.id))
+            ui::SetAccessibleValueSource(item->GetSafeHwnd(), [&dlg, p] {
+                return Axis(p.first, dlg.*p.a) + ", " + Axis(p.second, dlg.*p.b);
+            });
+    ui::AddAccessibleGraphic(dlg.GetSafeHwnd(), RECT{0, 0, 300, 300},
+                             CQuorvelDlg::tr("3-D view").toStdString(), [&dlg] {
+                                 if (!dlg.m_pMarkerFrame)
+                                     return CQuorvelDlg::tr("No sound is open yet.").toStdString();
+                                 return CQuorvelDlg::tr("The sound is at %1, %2, %3.")
+                                     .arg(QString::fromStdString(Axis("X", dlg.m_nPosX)),
+                                          QString::fromStdString(Axis("Y", dlg.m_nPosY)),
+                                          QString::fromStdString(Axis("Z", dlg.m_nPosZ)))
+                                     .toStdString();
+                             });
+}
+
+std::string HelpText() {
+    CString text;
+    text.LoadString(IDS_HELP);
+    return text;
+}
