@@ -54,6 +54,7 @@ WaveRefusal Refusal(WaveRefusal::Kind kind, unsigned number = 0, std::string chu
 
 struct Pair {
     unsigned char format[16];
+    uint32_t formatBytes;
     uint32_t dataBytes;
 };
 
@@ -63,6 +64,9 @@ WaveRefusal Judge(const Pair& p) {
     const uint16_t tag = Le16(p.format), channels = Le16(p.format + 2), align = Le16(p.format + 12),
                    bits = Le16(p.format + 14);
     const uint32_t rate = Le32(p.format + 4);
+    // A short format chunk lends the data head's bytes to the format: they mean nothing.
+    if (p.formatBytes < 16)
+        return Refusal(K::ShortFormat, p.formatBytes);
     if (tag == kTagFloat)
         return Refusal(K::FloatSamples, bits);
     if (tag == kTagExtensible)
@@ -132,6 +136,7 @@ WaveRefusal Walk(int fd, off_t fileSize) {
         const uint64_t left = fileSize > here ? uint64_t(fileSize - here) : 0;
         const uint64_t bytes = std::min<uint64_t>(Le32(chunk + 4), left);
         std::memcpy(pair.format, format, sizeof format);
+        pair.formatBytes = formatSize;
         pair.dataBytes = uint32_t(bytes);
         havePair = true;
         lseek(fd, off_t(bytes), SEEK_CUR);

@@ -1,6 +1,6 @@
 # Sourced by ./run and ./test: installs the Debian packages the build and the tests need, when missing.
 QUORVEL_PACKAGES=(cmake g++ make pkg-config clang clang-format libclang-rt-14-dev
-  qt6-base-dev libopenal-dev libopenal1 libopenal-data libassimp-dev libglm-dev libsimpleini-dev
+  qt6-base-dev qt6-l10n-tools libopenal-dev libopenal1 libopenal-data libassimp-dev libglm-dev libsimpleini-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev libxcb1-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core fonts-dejavu-extra fontconfig python3
   desktop-file-utils appstream shared-mime-info xdg-utils libglib2.0-bin file help2man)

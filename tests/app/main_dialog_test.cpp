@@ -3,6 +3,8 @@
 // prompts scripted, so every event row, the start-up steps and the system menu are seen working.
 
 #include "app/QuorvelDlg.h"
+#include "recording/EditValueDlg.h"
+#include "recording/EventListDlg.h"
 #include "ole/registry.h"
 #include "recording/WorkFile.h"
 #include "sound/testing.h"
@@ -15,6 +17,7 @@
 #include "ui/wnd.h"
 #include "win/files.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLibrary>
@@ -27,6 +30,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -542,6 +546,169 @@ TEST_F(MainDialog, AControlThatCannotBeCreatedEndsTheDialogWithoutAMessage) {
     EXPECT_EQ(dlg.DoModal(), -1);
     EXPECT_TRUE(m_prompts.messages.empty());
     EXPECT_EQ(dlg.m_pD3DRM, nullptr); // released again by OnDestroy
+}
+
+// What assistive technology finds: every object under a window, as it walks the tree.
+std::vector<QAccessibleInterface*> Walk(QWidget* top) {
+    std::vector<QAccessibleInterface*> all;
+    std::vector<QAccessibleInterface*> todo{QAccessible::queryAccessibleInterface(top)};
+    while (!todo.empty()) {
+        QAccessibleInterface* i = todo.back();
+        todo.pop_back();
+        if (!i)
+            continue;
+        all.push_back(i);
+        for (int c = 0; c < i->childCount(); ++c)
+            todo.push_back(i->child(c));
+    }
+    return all;
+}
+QAccessibleInterface* Find(const std::vector<QAccessibleInterface*>& tree, QObject* object) {
+    for (QAccessibleInterface* i : tree)
+        if (i->object() == object)
+            return i;
+    return nullptr;
+}
+std::string Text(QAccessibleInterface* i, QAccessible::Text t) {
+    return i ? i->text(t).toStdString() : std::string("(not in the tree)");
+}
+
+TEST_F(MainDialog, AssistiveTechnologyFindsEveryControlNamedWithItsRoleAndValue) {
+    Create();
+    ChooseSound();
+    m_dlg->OnSwitch1022Event(0, 15);
+    m_dlg->OnSwitch1024Event(0, -20);
+    ExpectPosition(15, 0, -20);
+
+    struct Expect {
+        int id;
+        QAccessible::Role role;
+        const char* name;
+        const char* value; // nullptr: none
+    };
+    const Expect expected[] = {
+        {1007, QAccessible::Slider, "TOP", "X 15, Z \u221220"},
+        {1008, QAccessible::Slider, "FRONT", "X 15, Y 0"},
+        {1009, QAccessible::Slider, "LEFT", "Y 0, Z \u221220"},
+        {1010, QAccessible::Button, "OPEN", nullptr},
+        {1011, QAccessible::StaticText, "X", "15"},
+        {1012, QAccessible::StaticText, "Y", "0"},
+        {1013, QAccessible::StaticText, "Z", "-20"},
+        {1014, QAccessible::Button, "EXIT", nullptr},
+        {1015, QAccessible::Button, "HELP", nullptr},
+        {1017, QAccessible::Button, "SAVE", nullptr},
+        {1018, QAccessible::Button, "DISTANCE", nullptr},
+        {1019, QAccessible::Button, "PLAY", nullptr},
+        {1020, QAccessible::Button, "OPEN A3D", nullptr},
+        {1021, QAccessible::Button, "Record", nullptr},
+        {1022, QAccessible::SpinBox, "X switch", "15"},
+        {1023, QAccessible::SpinBox, "Y switch", "0"},
+        {1024, QAccessible::SpinBox, "Z switch", "-20"},
+        {1025, QAccessible::Button, "EVENT LIST", nullptr},
+    };
+    const auto tree = Walk(m_dlg->Widget());
+    for (const Expect& e : expected) {
+        SCOPED_TRACE(e.id);
+        QAccessibleInterface* i = Find(tree, Control(e.id));
+        ASSERT_NE(i, nullptr) << "not reached from the dialog";
+        EXPECT_EQ(i->role(), e.role);
+        EXPECT_EQ(Text(i, QAccessible::Name), e.name);
+        if (e.value) {
+            EXPECT_EQ(Text(i, QAccessible::Value), e.value);
+        }
+        // What it does, as its tooltip says.
+        EXPECT_FALSE(Text(i, QAccessible::Description).empty());
+        EXPECT_FALSE(Control(e.id)->toolTip().isEmpty());
+    }
+    // Numbers also as numbers, for tools that read a value interface.
+    QAccessibleInterface* xSwitch = Find(tree, Control(1022));
+    ASSERT_TRUE(xSwitch && xSwitch->valueInterface());
+    EXPECT_EQ(xSwitch->valueInterface()->currentValue().toInt(), 15);
+    EXPECT_EQ(xSwitch->valueInterface()->minimumValue().toInt(), -60);
+    EXPECT_EQ(xSwitch->valueInterface()->maximumValue().toInt(), 60);
+
+    // The record toggle is a checkable button with its state; pressing it as a tool does turns it on.
+    QAccessibleInterface* record = Find(tree, Control(1021));
+    EXPECT_TRUE(record->state().checkable);
+    EXPECT_FALSE(record->state().checked);
+    EXPECT_FALSE(record->state().disabled);
+    ASSERT_TRUE(record->actionInterface());
+    record->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(m_dlg->m_bRecording);
+    EXPECT_TRUE(record->state().checked);
+
+    // The 3-D view is a named graphic whose description is where the sound is.
+    QAccessibleInterface* view = nullptr;
+    for (QAccessibleInterface* i : tree)
+        if (i->role() == QAccessible::Graphic)
+            view = i;
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Text(view, QAccessible::Name), "3-D view");
+    EXPECT_EQ(Text(view, QAccessible::Description), "The sound is at X 15, Y 0, Z \u221220.");
+    EXPECT_EQ(view->rect().size(), QSize(300, 300));
+
+    // Nothing under the dialog is left as an anonymous filler.
+    for (QAccessibleInterface* i : tree) {
+        if (i->object() == m_dlg->Widget() || i->state().invisible)
+            continue;
+        EXPECT_NE(i->role(), QAccessible::Client) << Text(i, QAccessible::Name);
+        EXPECT_FALSE(Text(i, QAccessible::Name).empty()) << i->role();
+    }
+}
+
+TEST_F(MainDialog, BeforeASoundTheToggleIsDisabledAndTheViewSaysSo) {
+    Create();
+    const auto tree = Walk(m_dlg->Widget());
+    QAccessibleInterface* record = Find(tree, Control(1021));
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->state().disabled);
+    int views = 0;
+    for (QAccessibleInterface* i : tree) {
+        if (i->role() == QAccessible::Graphic) {
+            ++views;
+            EXPECT_EQ(Text(i, QAccessible::Description), "No sound is open yet.");
+        }
+    }
+    EXPECT_EQ(views, 1);
+}
+
+// The editor: its symbol buttons are read out by what they do, every control has a tooltip.
+TEST_F(MainDialog, TheEditorsControlsAreNamedForAssistiveTechnology) {
+    CEventListDlg list(testenv::Root() + "/path.tmp");
+    ASSERT_TRUE(list.Create());
+    const std::map<int, std::string> names = {{IDOK, "EXIT"},
+                                              {CEventListDlg::IDC_ENTRIES, "Path positions"},
+                                              {CEventListDlg::IDC_INSERT, "Insert"},
+                                              {CEventListDlg::IDC_DELETE, "Delete"},
+                                              {CEventListDlg::IDC_MOVEUP, "Move up"},
+                                              {CEventListDlg::IDC_MOVEDOWN, "Move down"},
+                                              {CEventListDlg::IDC_WRITEBACK, "Write back"}};
+    const auto tree = Walk(list.Widget());
+    for (const auto& [id, name] : names) {
+        SCOPED_TRACE(id);
+        QWidget* w = ui::WidgetFromHwnd(list.GetDlgItem(id)->GetSafeHwnd());
+        QAccessibleInterface* i = Find(tree, w);
+        ASSERT_NE(i, nullptr);
+        EXPECT_EQ(Text(i, QAccessible::Name), name);
+        EXPECT_NE(i->role(), QAccessible::Client);
+        EXPECT_FALSE(w->toolTip().isEmpty());
+    }
+    list.DestroyWindow();
+
+    CEditValueDlg value;
+    ASSERT_TRUE(value.Create());
+    const auto valueTree = Walk(value.Widget());
+    for (const auto& [id, name] : std::map<int, std::string>{{CEditValueDlg::IDC_VALUE_X, "X"},
+                                                             {CEditValueDlg::IDC_VALUE_Y, "Y"},
+                                                             {CEditValueDlg::IDC_VALUE_Z, "Z"}}) {
+        QWidget* w = ui::WidgetFromHwnd(value.GetDlgItem(id)->GetSafeHwnd());
+        QAccessibleInterface* i = Find(valueTree, w);
+        ASSERT_NE(i, nullptr) << id;
+        EXPECT_EQ(Text(i, QAccessible::Name), name);
+        EXPECT_EQ(i->role(), QAccessible::EditableText);
+        EXPECT_FALSE(w->toolTip().isEmpty());
+    }
+    value.DestroyWindow();
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 // ReadWaveFile over arbitrary bytes: the reader takes a path, so each input becomes the content
-// of one in-memory file that is reopened through /proc.
+// of one in-memory file that is reopened through /proc. The reason a user is given agrees with the
+// reader: a refused file always has one, and a file the reader takes is refused only for what the
+// sound layer refuses.
 
 #include "check.h"
 #include "audio/AudioSource.h"
+#include "WaveCheck.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,8 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     WaveInfo info;
     BYTE* block = CAudioSource::ReadWaveFile(path.c_str(), &info);
-    if (!block)
+    using K = WaveRefusal::Kind;
+    const K why = DiagnoseWave(path.c_str()).kind;
+    if (!block) {
+        FUZZ_CHECK(why != K::None);
         return 0;
+    }
+    FUZZ_CHECK(why == K::None || why == K::ShortFormat || why >= K::FloatSamples);
     // The samples come from the file: never more than it holds, and every byte is readable.
     FUZZ_CHECK(info.dwDataSize <= size);
     volatile BYTE sum = 0;
