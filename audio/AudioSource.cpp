@@ -23,46 +23,53 @@ static QString ReasonText(const WaveRefusal& r) {
         break;
     case K::CannotOpen:
         if (r.error == ENOENT)
-            return CAudioSource::tr("the file does not exist");
+            return QCoreApplication::translate("CAudioSource", "the file does not exist");
         if (r.error == EACCES)
-            return CAudioSource::tr("no permission to read the file");
-        return CAudioSource::tr("the file cannot be opened (%1)")
+            return QCoreApplication::translate("CAudioSource", "no permission to read the file");
+        return QCoreApplication::translate("CAudioSource", "the file cannot be opened (%1)")
             .arg(QString::fromLocal8Bit(std::strerror(r.error)));
     case K::NotAFile:
-        return CAudioSource::tr("not a file (a folder or a device)");
+        return QCoreApplication::translate("CAudioSource", "not a file (a folder or a device)");
     case K::Empty:
-        return CAudioSource::tr("an empty file");
+        return QCoreApplication::translate("CAudioSource", "an empty file");
     case K::NotRiffWave:
-        return CAudioSource::tr("not a RIFF/WAVE file");
+        return QCoreApplication::translate("CAudioSource", "not a RIFF/WAVE file");
     case K::ChunkBeforeFormat:
-        return CAudioSource::tr("a %1 chunk before the format chunk").arg(chunk);
+        return QCoreApplication::translate("CAudioSource", "a %1 chunk before the format chunk").arg(chunk);
     case K::ShortFormat:
-        return CAudioSource::tr("a format chunk of %1 bytes, shorter than 16").arg(r.number);
+        return QCoreApplication::translate("CAudioSource", "a format chunk of %1 bytes, shorter than 16")
+            .arg(r.number);
     case K::OddFormat:
-        return CAudioSource::tr("a format chunk of odd size (%1 bytes)").arg(r.number);
+        return QCoreApplication::translate("CAudioSource", "a format chunk of odd size (%1 bytes)")
+            .arg(r.number);
     case K::ChunkBeforeData:
-        return CAudioSource::tr("a %1 chunk before the data").arg(chunk);
+        return QCoreApplication::translate("CAudioSource", "a %1 chunk before the data").arg(chunk);
     case K::Truncated:
-        return CAudioSource::tr("the file ends before its data");
+        return QCoreApplication::translate("CAudioSource", "the file ends before its data");
     case K::FloatSamples:
-        return CAudioSource::tr("%1-bit float samples").arg(r.number);
+        return QCoreApplication::translate("CAudioSource", "%1-bit float samples").arg(r.number);
     case K::Extensible:
-        return CAudioSource::tr("an extensible format chunk (WAVE_FORMAT_EXTENSIBLE)");
+        return QCoreApplication::translate("CAudioSource",
+                                           "an extensible format chunk (WAVE_FORMAT_EXTENSIBLE)");
     case K::Compressed:
-        return CAudioSource::tr("compressed samples (format tag %1)").arg(r.number);
+        return QCoreApplication::translate("CAudioSource", "compressed samples (format tag %1)")
+            .arg(r.number);
     case K::BitsPerSample:
-        return CAudioSource::tr("%1-bit samples").arg(r.number);
+        return QCoreApplication::translate("CAudioSource", "%1-bit samples").arg(r.number);
     case K::Channels:
-        return CAudioSource::tr("%1 channels").arg(r.number);
+        return QCoreApplication::translate("CAudioSource", "%1 channels").arg(r.number);
     case K::SampleRate:
-        return CAudioSource::tr("a sample rate of %1 Hz").arg(r.number);
+        return QCoreApplication::translate("CAudioSource", "a sample rate of %1 Hz").arg(r.number);
     case K::BlockAlign:
-        return CAudioSource::tr("a block align of %1 bytes, not channels times bytes per sample")
+        return QCoreApplication::translate("CAudioSource",
+                                           "a block align of %1 bytes, not channels times bytes per sample")
             .arg(r.number);
     case K::NoSamples:
-        return CAudioSource::tr("no samples in the data chunk");
+        return QCoreApplication::translate("CAudioSource", "no samples in the data chunk");
     case K::TooLarge:
-        return CAudioSource::tr("a data chunk too large for one sound buffer (%1 bytes)").arg(r.number);
+        return QCoreApplication::translate("CAudioSource",
+                                           "a data chunk too large for one sound buffer (%1 bytes)")
+            .arg(r.number);
     }
     return {};
 }
@@ -72,16 +79,19 @@ bool CAudioSource::ReportRefusedWave(const char* path, bool evenWithoutReason) {
     if (refusal.kind == WaveRefusal::Kind::None && !evenWithoutReason)
         return false;
     // The path goes in byte for byte: a name from a path file need not be UTF-8.
-    std::string text = CAudioSource::tr("Error, %1 could not be loaded").toStdString();
+    std::string text =
+        QCoreApplication::translate("CAudioSource", "Error, %1 could not be loaded").toStdString();
     if (const size_t at = text.find("%1"); at != std::string::npos)
         text.replace(at, 2, path ? path : "");
     if (refusal.kind != WaveRefusal::Kind::None)
-        text += "\n" + CAudioSource::tr(
+        text += "\n" + QCoreApplication::translate(
+                           "CAudioSource",
                            "Reason: %1. Accepted: 8- or 16-bit PCM, mono or stereo, with the format chunk "
                            "directly before the data.")
                            .arg(ReasonText(refusal))
                            .toStdString();
-    MessageBoxA(nullptr, text, CAudioSource::tr("A3D Tutorial").toStdString(), MB_ICONERROR | MB_OK);
+    MessageBoxA(nullptr, text, QCoreApplication::translate("CAudioSource", "A3D Tutorial").toStdString(),
+                MB_ICONERROR | MB_OK);
     return true;
 }
 

@@ -3,8 +3,6 @@
 
 #include "audio/AudioDevice.h"
 
-#include <QCoreApplication>
-
 constexpr int LOC_SOFTWARE = 0;
 constexpr int LOC_HARDWARE = 1;
 constexpr int LOC_DEFAULT = 2;
@@ -41,8 +39,6 @@ inline WAVEFORMATEX WaveFormatOf(const WaveInfo& info) {
 }
 
 class CAudioSource : public CAudioDevice {
-    Q_DECLARE_TR_FUNCTIONS(CAudioSource)
-
 public:
     CAudioSource() = default;
 
