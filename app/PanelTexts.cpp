@@ -12,56 +12,66 @@ namespace {
 struct ControlText {
     int id;
     const char* name;
-    const char* tip;
+    const char* tip;  // what it does
+    const char* keys; // how the pointer and the keys work it
 };
+
+constexpr const char* kButtonKeys =
+    QT_TRANSLATE_NOOP("CQuorvelDlg", "Click, or Space or Enter when focused.");
+constexpr const char* kPadKeys =
+    QT_TRANSLATE_NOOP("CQuorvelDlg", "Click or drag in the pad; the arrow keys move it one cell.");
+constexpr const char* kSwitchKeys = QT_TRANSLATE_NOOP(
+    "CQuorvelDlg", "Its arrows or the wheel step it; Up and Down by one, Page Up and Page Down by ten.");
+constexpr const char* kReadOutKeys = QT_TRANSLATE_NOOP("CQuorvelDlg", "The switch beside it changes it.");
 
 // The push buttons carry their panel label as name; the rest are named by what they show.
 const ControlText kControls[] = {
     {1007, QT_TRANSLATE_NOOP("CQuorvelDlg", "TOP"),
-     QT_TRANSLATE_NOOP("CQuorvelDlg", "TOP: place the sound as seen from above, X across and Z down.\n"
-                                      "Click or drag in the pad; the arrow keys move it one cell.")},
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "TOP: place the sound as seen from above, X across and Z down."),
+     kPadKeys},
     {1008, QT_TRANSLATE_NOOP("CQuorvelDlg", "FRONT"),
-     QT_TRANSLATE_NOOP("CQuorvelDlg", "FRONT: place the sound as seen from the front, X across and Y up.\n"
-                                      "Click or drag in the pad; the arrow keys move it one cell.")},
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "FRONT: place the sound as seen from the front, X across and Y up."),
+     kPadKeys},
     {1009, QT_TRANSLATE_NOOP("CQuorvelDlg", "LEFT"),
-     QT_TRANSLATE_NOOP("CQuorvelDlg", "LEFT: place the sound as seen from the left, Y across and Z down.\n"
-                                      "Click or drag in the pad; the arrow keys move it one cell.")},
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "LEFT: place the sound as seen from the left, Y across and Z down."),
+     kPadKeys},
     {1010, QT_TRANSLATE_NOOP("CQuorvelDlg", "OPEN"),
-     QT_TRANSLATE_NOOP("CQuorvelDlg", "OPEN: choose a WAV file (8- or 16-bit PCM) and hear it in space.\n"
-                                      "Space or Enter when focused.")},
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "OPEN: choose a WAV file (8- or 16-bit PCM) and hear it in space."),
+     kButtonKeys},
     {1011, QT_TRANSLATE_NOOP("CQuorvelDlg", "X"),
-     QT_TRANSLATE_NOOP("CQuorvelDlg", "X: where the sound is, left to right (-60 to 60).")},
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "X: where the sound is, left to right (-60 to 60)."), kReadOutKeys},
     {1012, QT_TRANSLATE_NOOP("CQuorvelDlg", "Y"),
-     QT_TRANSLATE_NOOP("CQuorvelDlg", "Y: where the sound is, down to up (-60 to 60).")},
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "Y: where the sound is, down to up (-60 to 60)."), kReadOutKeys},
     {1013, QT_TRANSLATE_NOOP("CQuorvelDlg", "Z"),
-     QT_TRANSLATE_NOOP("CQuorvelDlg", "Z: where the sound is, near to far (-60 to 60).")},
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "Z: where the sound is, near to far (-60 to 60)."), kReadOutKeys},
     {1014, QT_TRANSLATE_NOOP("CQuorvelDlg", "EXIT"),
-     QT_TRANSLATE_NOOP("CQuorvelDlg", "EXIT: end Quorvel. Escape does the same.")},
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "EXIT: end Quorvel; Escape and the close box do the same."),
+     kButtonKeys},
     {1015, QT_TRANSLATE_NOOP("CQuorvelDlg", "HELP"),
-     QT_TRANSLATE_NOOP("CQuorvelDlg", "HELP: what each control and the window menu do.")},
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "HELP: what each control and the window menu do."), kButtonKeys},
     {1017, QT_TRANSLATE_NOOP("CQuorvelDlg", "SAVE"),
-     QT_TRANSLATE_NOOP("CQuorvelDlg", "SAVE: save the recorded path as an .a3d file.")},
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "SAVE: save the recorded path as an .a3d file."), kButtonKeys},
     {1018, QT_TRANSLATE_NOOP("CQuorvelDlg", "DISTANCE"),
-     QT_TRANSLATE_NOOP("CQuorvelDlg", "DISTANCE: choose the distance range of the sound: LARGE, MIDDLE or "
-                                      "SMALL.")},
+     QT_TRANSLATE_NOOP("CQuorvelDlg",
+                       "DISTANCE: choose the distance range of the sound: LARGE, MIDDLE or SMALL."),
+     kButtonKeys},
     {1019, QT_TRANSLATE_NOOP("CQuorvelDlg", "PLAY"),
-     QT_TRANSLATE_NOOP("CQuorvelDlg", "PLAY: play the recorded path back.")},
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "PLAY: play the recorded path back."), kButtonKeys},
     {1020, QT_TRANSLATE_NOOP("CQuorvelDlg", "OPEN A3D"),
-     QT_TRANSLATE_NOOP("CQuorvelDlg", "OPEN A3D: load an .a3d file, its sound and its path.")},
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "OPEN A3D: load an .a3d file, its sound and its path."), kButtonKeys},
     {1021, QT_TRANSLATE_NOOP("CQuorvelDlg", "Record"),
      QT_TRANSLATE_NOOP("CQuorvelDlg", "RECORD: on, the position is recorded every 50 ms; off, it stops.\n"
-                                      "Available once a WAV file is open. Space or Enter when focused.")},
-    {1022, QT_TRANSLATE_NOOP("CQuorvelDlg", "X switch"),
-     QT_TRANSLATE_NOOP("CQuorvelDlg", "Step X: click the arrows or turn the wheel;\n"
-                                      "Up and Down step by one, Page Up and Page Down by ten.")},
-    {1023, QT_TRANSLATE_NOOP("CQuorvelDlg", "Y switch"),
-     QT_TRANSLATE_NOOP("CQuorvelDlg", "Step Y: click the arrows or turn the wheel;\n"
-                                      "Up and Down step by one, Page Up and Page Down by ten.")},
-    {1024, QT_TRANSLATE_NOOP("CQuorvelDlg", "Z switch"),
-     QT_TRANSLATE_NOOP("CQuorvelDlg", "Step Z: click the arrows or turn the wheel;\n"
-                                      "Up and Down step by one, Page Up and Page Down by ten.")},
+                                      "Available once a WAV file is open."),
+     kButtonKeys},
+    {1022, QT_TRANSLATE_NOOP("CQuorvelDlg", "X switch"), QT_TRANSLATE_NOOP("CQuorvelDlg", "Step X."),
+     kSwitchKeys},
+    {1023, QT_TRANSLATE_NOOP("CQuorvelDlg", "Y switch"), QT_TRANSLATE_NOOP("CQuorvelDlg", "Step Y."),
+     kSwitchKeys},
+    {1024, QT_TRANSLATE_NOOP("CQuorvelDlg", "Z switch"), QT_TRANSLATE_NOOP("CQuorvelDlg", "Step Z."),
+     kSwitchKeys},
     {1025, QT_TRANSLATE_NOOP("CQuorvelDlg", "EVENT LIST"),
-     QT_TRANSLATE_NOOP("CQuorvelDlg", "EVENT LIST: edit the recorded path as a list of positions.")},
+     QT_TRANSLATE_NOOP("CQuorvelDlg", "EVENT LIST: edit the recorded path as a list of positions."),
+     kButtonKeys},
 };
 
 std::string Axis(const char* axis, int n) {
@@ -81,7 +91,7 @@ void DescribePanel(CQuorvelDlg& dlg) {
         if (!w)
             continue;
         w->setAccessibleName(CQuorvelDlg::tr(c.name));
-        w->setToolTip(CQuorvelDlg::tr(c.tip));
+        w->setToolTip(CQuorvelDlg::tr(c.tip) + "\n" + CQuorvelDlg::tr(c.keys));
     }
     // A pad shows a cell; it stands for the position in its plane.
     const struct {

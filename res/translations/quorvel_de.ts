@@ -268,40 +268,16 @@ Auf und Ab wählen; ein Doppelklick bearbeitet den Eintrag.</translation>
         <translation>TOP</translation>
     </message>
     <message>
-        <source>TOP: place the sound as seen from above, X across and Z down.
-Click or drag in the pad; the arrow keys move it one cell.</source>
-        <translation>TOP: den Klang von oben gesehen setzen, X quer und Z nach unten.
-Im Feld klicken oder ziehen; die Pfeiltasten bewegen ihn um eine Zelle.</translation>
-    </message>
-    <message>
         <source>FRONT</source>
         <translation>FRONT</translation>
-    </message>
-    <message>
-        <source>FRONT: place the sound as seen from the front, X across and Y up.
-Click or drag in the pad; the arrow keys move it one cell.</source>
-        <translation>FRONT: den Klang von vorn gesehen setzen, X quer und Y nach oben.
-Im Feld klicken oder ziehen; die Pfeiltasten bewegen ihn um eine Zelle.</translation>
     </message>
     <message>
         <source>LEFT</source>
         <translation>LEFT</translation>
     </message>
     <message>
-        <source>LEFT: place the sound as seen from the left, Y across and Z down.
-Click or drag in the pad; the arrow keys move it one cell.</source>
-        <translation>LEFT: den Klang von links gesehen setzen, Y quer und Z nach unten.
-Im Feld klicken oder ziehen; die Pfeiltasten bewegen ihn um eine Zelle.</translation>
-    </message>
-    <message>
         <source>OPEN</source>
         <translation>OPEN</translation>
-    </message>
-    <message>
-        <source>OPEN: choose a WAV file (8- or 16-bit PCM) and hear it in space.
-Space or Enter when focused.</source>
-        <translation>OPEN: eine WAV-Datei (8- oder 16-Bit-PCM) wählen und im Raum hören.
-Leertaste oder Eingabe, wenn im Fokus.</translation>
     </message>
     <message>
         <source>X</source>
@@ -330,10 +306,6 @@ Leertaste oder Eingabe, wenn im Fokus.</translation>
     <message>
         <source>EXIT</source>
         <translation>EXIT</translation>
-    </message>
-    <message>
-        <source>EXIT: end Quorvel. Escape does the same.</source>
-        <translation>EXIT: Quorvel beenden. Escape tut dasselbe.</translation>
     </message>
     <message>
         <source>HELP</source>
@@ -380,40 +352,16 @@ Leertaste oder Eingabe, wenn im Fokus.</translation>
         <translation>Aufnahme</translation>
     </message>
     <message>
-        <source>RECORD: on, the position is recorded every 50 ms; off, it stops.
-Available once a WAV file is open. Space or Enter when focused.</source>
-        <translation>RECORD: an, wird die Position alle 50 ms aufgenommen; aus, endet die Aufnahme.
-Verfügbar, sobald eine WAV-Datei offen ist. Leertaste oder Eingabe, wenn im Fokus.</translation>
-    </message>
-    <message>
         <source>X switch</source>
         <translation>X-Schalter</translation>
-    </message>
-    <message>
-        <source>Step X: click the arrows or turn the wheel;
-Up and Down step by one, Page Up and Page Down by ten.</source>
-        <translation>X ändern: die Pfeile klicken oder das Mausrad drehen;
-Auf und Ab ändern um eins, Bild auf und Bild ab um zehn.</translation>
     </message>
     <message>
         <source>Y switch</source>
         <translation>Y-Schalter</translation>
     </message>
     <message>
-        <source>Step Y: click the arrows or turn the wheel;
-Up and Down step by one, Page Up and Page Down by ten.</source>
-        <translation>Y ändern: die Pfeile klicken oder das Mausrad drehen;
-Auf und Ab ändern um eins, Bild auf und Bild ab um zehn.</translation>
-    </message>
-    <message>
         <source>Z switch</source>
         <translation>Z-Schalter</translation>
-    </message>
-    <message>
-        <source>Step Z: click the arrows or turn the wheel;
-Up and Down step by one, Page Up and Page Down by ten.</source>
-        <translation>Z ändern: die Pfeile klicken oder das Mausrad drehen;
-Auf und Ab ändern um eins, Bild auf und Bild ab um zehn.</translation>
     </message>
     <message>
         <source>EVENT LIST</source>
@@ -584,6 +532,60 @@ Wollen Sie die Datei ersetzen?</translation>
     <message>
         <source>Warning!! Are you Sure you want to reload a a3d file?</source>
         <translation>Achtung!! Wollen Sie wirklich eine a3d-Datei neu laden?</translation>
+    </message>
+    <message>
+        <source>Click, or Space or Enter when focused.</source>
+        <translation>Klicken, oder Leertaste oder Eingabe, wenn im Fokus.</translation>
+    </message>
+    <message>
+        <source>Click or drag in the pad; the arrow keys move it one cell.</source>
+        <translation>Im Feld klicken oder ziehen; die Pfeiltasten bewegen ihn um eine Zelle.</translation>
+    </message>
+    <message>
+        <source>Its arrows or the wheel step it; Up and Down by one, Page Up and Page Down by ten.</source>
+        <translation>Seine Pfeile oder das Mausrad ändern ihn; Auf und Ab um eins, Bild auf und Bild ab um zehn.</translation>
+    </message>
+    <message>
+        <source>The switch beside it changes it.</source>
+        <translation>Der Schalter daneben ändert ihn.</translation>
+    </message>
+    <message>
+        <source>TOP: place the sound as seen from above, X across and Z down.</source>
+        <translation>TOP: den Klang von oben gesehen setzen, X quer und Z nach unten.</translation>
+    </message>
+    <message>
+        <source>FRONT: place the sound as seen from the front, X across and Y up.</source>
+        <translation>FRONT: den Klang von vorn gesehen setzen, X quer und Y nach oben.</translation>
+    </message>
+    <message>
+        <source>LEFT: place the sound as seen from the left, Y across and Z down.</source>
+        <translation>LEFT: den Klang von links gesehen setzen, Y quer und Z nach unten.</translation>
+    </message>
+    <message>
+        <source>OPEN: choose a WAV file (8- or 16-bit PCM) and hear it in space.</source>
+        <translation>OPEN: eine WAV-Datei (8- oder 16-Bit-PCM) wählen und im Raum hören.</translation>
+    </message>
+    <message>
+        <source>EXIT: end Quorvel; Escape and the close box do the same.</source>
+        <translation>EXIT: Quorvel beenden; Escape und das Schließfeld tun dasselbe.</translation>
+    </message>
+    <message>
+        <source>RECORD: on, the position is recorded every 50 ms; off, it stops.
+Available once a WAV file is open.</source>
+        <translation>RECORD: an, wird die Position alle 50 ms aufgenommen; aus, endet die Aufnahme.
+Verfügbar, sobald eine WAV-Datei offen ist.</translation>
+    </message>
+    <message>
+        <source>Step X.</source>
+        <translation>X ändern.</translation>
+    </message>
+    <message>
+        <source>Step Y.</source>
+        <translation>Y ändern.</translation>
+    </message>
+    <message>
+        <source>Step Z.</source>
+        <translation>Z ändern.</translation>
     </message>
 </context>
 <context>

@@ -19,6 +19,8 @@ namespace {
 
 using Info = COleControl::AccessibleInfo;
 
+constexpr const char* kPendingProperty = "ole_accessibleValuePending";
+
 COleControl* ControlOf(const QObject* o) {
     return o ? static_cast<COleControl*>(o->property(kControlProperty).value<void*>()) : nullptr;
 }
@@ -148,17 +150,26 @@ void EnsureAccessibleFactory() {
 }
 
 void AccessibleValueChanged(QWidget* w) {
-    if (!w || !QAccessible::isActive())
+    if (!w || !QAccessible::isActive() || w->property(kPendingProperty).toBool())
         return;
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
-    if (!iface)
-        return;
-    QAccessibleValueChangeEvent e(w, iface->text(QAccessible::Value));
-    QAccessible::updateAccessibility(&e);
-    QAccessible::State changed;
-    changed.checked = true;
-    QAccessibleStateChangeEvent s(w, changed);
-    QAccessible::updateAccessibility(&s);
+    // Told once the call has run its course: the container's own reading of the value (a pad's
+    // position) is up to date only when the whole change is through.
+    w->setProperty(kPendingProperty, true);
+    QMetaObject::invokeMethod(
+        w,
+        [w] {
+            w->setProperty(kPendingProperty, false);
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+            if (!iface)
+                return;
+            QAccessibleValueChangeEvent e(w, iface->text(QAccessible::Value));
+            QAccessible::updateAccessibility(&e);
+            QAccessible::State changed;
+            changed.checked = true;
+            QAccessibleStateChangeEvent s(w, changed);
+            QAccessible::updateAccessibility(&s);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace ole::detail
