@@ -1,5 +1,6 @@
 #include "WaveCheck.h"
 
+#include "audio/RiffRead.h"
 #include "sound/dsound.h"
 
 #include <algorithm>
@@ -14,25 +15,9 @@ namespace {
 
 constexpr uint16_t kTagFloat = 3, kTagExtensible = 0xFFFE;
 
-size_t ReadFull(int fd, void* into, size_t bytes) {
-    size_t done = 0;
-    while (done < bytes) {
-        ssize_t n = read(fd, static_cast<char*>(into) + done, bytes - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
-    return done;
-}
-
-uint32_t Le32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t Le16(const unsigned char* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
+using riff::Le16;
+using riff::Le32;
+using riff::ReadFull;
 
 // A chunk id as a message may show it: four characters, none of them a control character.
 std::string Printable(const unsigned char* id) {

@@ -2,39 +2,18 @@
 // walked in that fixed order; nothing is searched for.
 
 #include "audio/AudioSource.h"
+#include "audio/RiffRead.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// read() may deliver less than asked (signals, very large requests): keep going to the end.
-size_t ReadFull(int fd, void* into, size_t bytes) {
-    size_t done = 0;
-    while (done < bytes) {
-        ssize_t n = read(fd, static_cast<char*>(into) + done, bytes - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
-    return done;
-}
-
-uint32_t Le32(const BYTE* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t Le16(const BYTE* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-
-} // namespace
+using riff::Le16;
+using riff::Le32;
+using riff::ReadFull;
 
 BYTE* CAudioSource::ReadWaveFile(const char* path, WaveInfo* info) {
     if (!path || !info)
