@@ -3,7 +3,8 @@ QUORVEL_PACKAGES=(cmake g++ make pkg-config clang clang-format libclang-rt-14-de
   qt6-base-dev qt6-l10n-tools libopenal-dev libopenal1 libopenal-data libassimp-dev libglm-dev libsimpleini-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev libxcb1-dev
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core fonts-dejavu-extra fontconfig python3
-  desktop-file-utils appstream shared-mime-info xdg-utils libglib2.0-bin file help2man)
+  desktop-file-utils appstream shared-mime-info xdg-utils libglib2.0-bin file help2man
+  at-spi2-core dbus-daemon)
 
 quorvel_install_deps() {
   local missing=()

@@ -600,7 +600,7 @@ TEST_F(MainDialog, AssistiveTechnologyFindsEveryControlNamedWithItsRoleAndValue)
         {1018, QAccessible::Button, "DISTANCE", nullptr},
         {1019, QAccessible::Button, "PLAY", nullptr},
         {1020, QAccessible::Button, "OPEN A3D", nullptr},
-        {1021, QAccessible::Button, "Record", nullptr},
+        {1021, QAccessible::CheckBox, "Record", nullptr},
         {1022, QAccessible::SpinBox, "X switch", "15"},
         {1023, QAccessible::SpinBox, "Y switch", "0"},
         {1024, QAccessible::SpinBox, "Z switch", "-20"},
@@ -627,7 +627,8 @@ TEST_F(MainDialog, AssistiveTechnologyFindsEveryControlNamedWithItsRoleAndValue)
     EXPECT_EQ(xSwitch->valueInterface()->minimumValue().toInt(), -60);
     EXPECT_EQ(xSwitch->valueInterface()->maximumValue().toInt(), 60);
 
-    // The record toggle is a checkable button with its state; pressing it as a tool does turns it on.
+    // The record toggle is a checkable button with its state (shown as Qt shows its own, a check
+    // box); pressing it as a tool does turns it on.
     QAccessibleInterface* record = Find(tree, Control(1021));
     EXPECT_TRUE(record->state().checkable);
     EXPECT_FALSE(record->state().checked);

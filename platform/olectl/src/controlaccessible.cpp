@@ -28,8 +28,10 @@ COleControl* ControlOf(const QObject* o) {
 QAccessible::Role RoleOf(Info::Role r) {
     switch (r) {
     case Info::Role::PushButton:
-    case Info::Role::ToggleButton:
         return QAccessible::Button;
+    case Info::Role::ToggleButton:
+        // As Qt shows its own checkable buttons: the role carries "it has a state" to every tool.
+        return QAccessible::CheckBox;
     case Info::Role::Position:
         return QAccessible::Slider;
     case Info::Role::Number:
