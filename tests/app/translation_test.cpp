@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -99,6 +100,10 @@ TEST(Translation, InGermanTheProgramSpeaksGerman) {
     EXPECT_EQ(CQuorvelDlg::tr("3-D view").toStdString(), "3-D-Ansicht");
     EXPECT_EQ(QCoreApplication::translate("CAudioSource", "Error, %1 could not be loaded").toStdString(),
               "Fehler, %1 konnte nicht geladen werden");
+    // The message boxes' own buttons speak German too where the system has Qt's translations.
+    if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm")) {
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Abbrechen");
+    }
 }
 
 // Every text of the program's resources that a user reads has its German counterpart.
