@@ -102,6 +102,19 @@ TEST_F(DialogAudioTest, StartUpFailuresEndWindowCreationWithEverythingReleased) 
     }
 }
 
+// A buffer the sound layer refuses for want of samples is the file's fault, and said so.
+TEST_F(DialogAudioTest, AFileWithoutSamplesIsNamedWithItsReason) {
+    ASSERT_EQ(dlg.CreateAudio(), 0);
+    const std::string empty = wavfixture::Write(
+        "nodata.wav", wavfixture::Riff("WAVE", wavfixture::Chunk("fmt ", wavfixture::Format(1, 1, 8000, 8)) +
+                                                   wavfixture::Chunk("data", "")));
+    dlg.LoadSound(empty.c_str());
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts()[0].substr(0, Texts()[0].find('\n')), "Error, " + empty + " could not be loaded");
+    EXPECT_NE(Texts()[0].find("\nReason: no samples in the data chunk. Accepted: "), std::string::npos);
+    EXPECT_EQ(dlg.m_pAudio, nullptr);
+}
+
 // A format the sound layer refuses for a file that shows nothing wrong is the layer's failure.
 TEST_F(DialogAudioTest, ARefusalTheFileDoesNotExplainIsReportedByItsCode) {
     ASSERT_EQ(dlg.CreateAudio(), 0);
