@@ -122,9 +122,10 @@ def run(args, x, work):
             raise StepFailed("the record toggle is not a check box: %s" % by_name.get("Record"))
         if has_state(by_name["Record"]["states"], STATE_CHECKED):
             raise StepFailed("the record toggle is checked before anything was recorded")
-        value = bus.prop(by_name["X switch"]["node"], "org.a11y.atspi.Value", "CurrentValue")
-        if value != 0:
-            raise StepFailed("the X switch reads %r, not 0" % value)
+        for name in ("X switch", "X"):
+            value = bus.prop(by_name[name]["node"], "org.a11y.atspi.Value", "CurrentValue")
+            if value != 0:
+                raise StepFailed("%r reads %r, not 0" % (name, value))
         if "No sound" not in by_name["3-D view"]["description"]:
             raise StepFailed("the 3-D view says %r" % by_name["3-D view"]["description"])
         session.log("%d controls and the view, each named, none a filler" % (len(found) - 1))
