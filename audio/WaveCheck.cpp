@@ -1,6 +1,6 @@
 #include "WaveCheck.h"
 
-#include "audio/RiffRead.h"
+#include "RiffRead.h"
 #include "sound/dsound.h"
 
 #include <algorithm>

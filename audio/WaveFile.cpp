@@ -2,7 +2,7 @@
 // walked in that fixed order; nothing is searched for.
 
 #include "audio/AudioSource.h"
-#include "audio/RiffRead.h"
+#include "RiffRead.h"
 
 #include <algorithm>
 #include <cstdlib>

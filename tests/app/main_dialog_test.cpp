@@ -2,9 +2,8 @@
 // registry, real pointer and key input on the controls, the sound on the loopback device and the
 // prompts scripted, so every event row, the start-up steps and the system menu are seen working.
 
+#include "accessible_tree.h"
 #include "app/QuorvelDlg.h"
-#include "recording/EditValueDlg.h"
-#include "recording/EventListDlg.h"
 #include "ole/registry.h"
 #include "recording/WorkFile.h"
 #include "sound/testing.h"
@@ -548,29 +547,10 @@ TEST_F(MainDialog, AControlThatCannotBeCreatedEndsTheDialogWithoutAMessage) {
     EXPECT_EQ(dlg.m_pD3DRM, nullptr); // released again by OnDestroy
 }
 
-// What assistive technology finds: every object under a window, as it walks the tree.
-std::vector<QAccessibleInterface*> Walk(QWidget* top) {
-    std::vector<QAccessibleInterface*> all;
-    std::vector<QAccessibleInterface*> todo{QAccessible::queryAccessibleInterface(top)};
-    while (!todo.empty()) {
-        QAccessibleInterface* i = todo.back();
-        todo.pop_back();
-        if (!i)
-            continue;
-        all.push_back(i);
-        for (int c = 0; c < i->childCount(); ++c)
-            todo.push_back(i->child(c));
-    }
-    return all;
-}
-QAccessibleInterface* Find(const std::vector<QAccessibleInterface*>& tree, QObject* object) {
-    for (QAccessibleInterface* i : tree)
-        if (i->object() == object)
-            return i;
-    return nullptr;
-}
+using testenv::AccessibleTree;
+using testenv::InTree;
 std::string Text(QAccessibleInterface* i, QAccessible::Text t) {
-    return i ? i->text(t).toStdString() : std::string("(not in the tree)");
+    return testenv::AccessibleText(i, t);
 }
 
 TEST_F(MainDialog, AssistiveTechnologyFindsEveryControlNamedWithItsRoleAndValue) {
@@ -587,29 +567,29 @@ TEST_F(MainDialog, AssistiveTechnologyFindsEveryControlNamedWithItsRoleAndValue)
         const char* value; // nullptr: none
     };
     const Expect expected[] = {
-        {1007, QAccessible::Slider, "TOP", "X 15, Z \u221220"},
-        {1008, QAccessible::Slider, "FRONT", "X 15, Y 0"},
-        {1009, QAccessible::Slider, "LEFT", "Y 0, Z \u221220"},
-        {1010, QAccessible::Button, "OPEN", nullptr},
-        {1011, QAccessible::StaticText, "X", "15"},
-        {1012, QAccessible::StaticText, "Y", "0"},
-        {1013, QAccessible::StaticText, "Z", "-20"},
-        {1014, QAccessible::Button, "EXIT", nullptr},
-        {1015, QAccessible::Button, "HELP", nullptr},
-        {1017, QAccessible::Button, "SAVE", nullptr},
-        {1018, QAccessible::Button, "DISTANCE", nullptr},
-        {1019, QAccessible::Button, "PLAY", nullptr},
-        {1020, QAccessible::Button, "OPEN A3D", nullptr},
-        {1021, QAccessible::CheckBox, "Record", nullptr},
-        {1022, QAccessible::SpinBox, "X switch", "15"},
-        {1023, QAccessible::SpinBox, "Y switch", "0"},
-        {1024, QAccessible::SpinBox, "Z switch", "-20"},
-        {1025, QAccessible::Button, "EVENT LIST", nullptr},
+        {CQuorvelDlg::IDC_PAD_TOP, QAccessible::Slider, "TOP", "X 15, Z \u221220"},
+        {CQuorvelDlg::IDC_PAD_FRONT, QAccessible::Slider, "FRONT", "X 15, Y 0"},
+        {CQuorvelDlg::IDC_PAD_LEFT, QAccessible::Slider, "LEFT", "Y 0, Z \u221220"},
+        {CQuorvelDlg::IDC_WAVE, QAccessible::Button, "OPEN", nullptr},
+        {CQuorvelDlg::IDC_TEXT_X, QAccessible::StaticText, "X", "15"},
+        {CQuorvelDlg::IDC_TEXT_Y, QAccessible::StaticText, "Y", "0"},
+        {CQuorvelDlg::IDC_TEXT_Z, QAccessible::StaticText, "Z", "-20"},
+        {CQuorvelDlg::IDC_EXIT, QAccessible::Button, "EXIT", nullptr},
+        {CQuorvelDlg::IDC_HELP, QAccessible::Button, "HELP", nullptr},
+        {CQuorvelDlg::IDC_SAVE_A3D, QAccessible::Button, "SAVE", nullptr},
+        {CQuorvelDlg::IDC_SIZE, QAccessible::Button, "DISTANCE", nullptr},
+        {CQuorvelDlg::IDC_PLAY, QAccessible::Button, "PLAY", nullptr},
+        {CQuorvelDlg::IDC_LOAD_A3D, QAccessible::Button, "OPEN A3D", nullptr},
+        {CQuorvelDlg::IDC_RECORD, QAccessible::CheckBox, "Record", nullptr},
+        {CQuorvelDlg::IDC_SWITCH_X, QAccessible::SpinBox, "X switch", "15"},
+        {CQuorvelDlg::IDC_SWITCH_Y, QAccessible::SpinBox, "Y switch", "0"},
+        {CQuorvelDlg::IDC_SWITCH_Z, QAccessible::SpinBox, "Z switch", "-20"},
+        {CQuorvelDlg::IDC_EVENT_LIST, QAccessible::Button, "EVENT LIST", nullptr},
     };
-    const auto tree = Walk(m_dlg->Widget());
+    const auto tree = AccessibleTree(m_dlg->Widget());
     for (const Expect& e : expected) {
         SCOPED_TRACE(e.id);
-        QAccessibleInterface* i = Find(tree, Control(e.id));
+        QAccessibleInterface* i = InTree(tree, Control(e.id));
         ASSERT_NE(i, nullptr) << "not reached from the dialog";
         EXPECT_EQ(i->role(), e.role);
         EXPECT_EQ(Text(i, QAccessible::Name), e.name);
@@ -621,7 +601,7 @@ TEST_F(MainDialog, AssistiveTechnologyFindsEveryControlNamedWithItsRoleAndValue)
         EXPECT_FALSE(Control(e.id)->toolTip().isEmpty());
     }
     // Numbers also as numbers, for tools that read a value interface.
-    QAccessibleInterface* xSwitch = Find(tree, Control(1022));
+    QAccessibleInterface* xSwitch = InTree(tree, Control(CQuorvelDlg::IDC_SWITCH_X));
     ASSERT_TRUE(xSwitch && xSwitch->valueInterface());
     EXPECT_EQ(xSwitch->valueInterface()->currentValue().toInt(), 15);
     EXPECT_EQ(xSwitch->valueInterface()->minimumValue().toInt(), -60);
@@ -629,7 +609,7 @@ TEST_F(MainDialog, AssistiveTechnologyFindsEveryControlNamedWithItsRoleAndValue)
 
     // The record toggle is a checkable button with its state (shown as Qt shows its own, a check
     // box); pressing it as a tool does turns it on.
-    QAccessibleInterface* record = Find(tree, Control(1021));
+    QAccessibleInterface* record = InTree(tree, Control(CQuorvelDlg::IDC_RECORD));
     EXPECT_TRUE(record->state().checkable);
     EXPECT_FALSE(record->state().checked);
     EXPECT_FALSE(record->state().disabled);
@@ -659,8 +639,8 @@ TEST_F(MainDialog, AssistiveTechnologyFindsEveryControlNamedWithItsRoleAndValue)
 
 TEST_F(MainDialog, BeforeASoundTheToggleIsDisabledAndTheViewSaysSo) {
     Create();
-    const auto tree = Walk(m_dlg->Widget());
-    QAccessibleInterface* record = Find(tree, Control(1021));
+    const auto tree = AccessibleTree(m_dlg->Widget());
+    QAccessibleInterface* record = InTree(tree, Control(CQuorvelDlg::IDC_RECORD));
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(record->state().disabled);
     int views = 0;
@@ -671,45 +651,6 @@ TEST_F(MainDialog, BeforeASoundTheToggleIsDisabledAndTheViewSaysSo) {
         }
     }
     EXPECT_EQ(views, 1);
-}
-
-// The editor: its symbol buttons are read out by what they do, every control has a tooltip.
-TEST_F(MainDialog, TheEditorsControlsAreNamedForAssistiveTechnology) {
-    CEventListDlg list(testenv::Root() + "/path.tmp");
-    ASSERT_TRUE(list.Create());
-    const std::map<int, std::string> names = {{IDOK, "EXIT"},
-                                              {CEventListDlg::IDC_ENTRIES, "Path positions"},
-                                              {CEventListDlg::IDC_INSERT, "Insert"},
-                                              {CEventListDlg::IDC_DELETE, "Delete"},
-                                              {CEventListDlg::IDC_MOVEUP, "Move up"},
-                                              {CEventListDlg::IDC_MOVEDOWN, "Move down"},
-                                              {CEventListDlg::IDC_WRITEBACK, "Write back"}};
-    const auto tree = Walk(list.Widget());
-    for (const auto& [id, name] : names) {
-        SCOPED_TRACE(id);
-        QWidget* w = ui::WidgetFromHwnd(list.GetDlgItem(id)->GetSafeHwnd());
-        QAccessibleInterface* i = Find(tree, w);
-        ASSERT_NE(i, nullptr);
-        EXPECT_EQ(Text(i, QAccessible::Name), name);
-        EXPECT_NE(i->role(), QAccessible::Client);
-        EXPECT_FALSE(w->toolTip().isEmpty());
-    }
-    list.DestroyWindow();
-
-    CEditValueDlg value;
-    ASSERT_TRUE(value.Create());
-    const auto valueTree = Walk(value.Widget());
-    for (const auto& [id, name] : std::map<int, std::string>{{CEditValueDlg::IDC_VALUE_X, "X"},
-                                                             {CEditValueDlg::IDC_VALUE_Y, "Y"},
-                                                             {CEditValueDlg::IDC_VALUE_Z, "Z"}}) {
-        QWidget* w = ui::WidgetFromHwnd(value.GetDlgItem(id)->GetSafeHwnd());
-        QAccessibleInterface* i = Find(valueTree, w);
-        ASSERT_NE(i, nullptr) << id;
-        EXPECT_EQ(Text(i, QAccessible::Name), name);
-        EXPECT_EQ(i->role(), QAccessible::EditableText);
-        EXPECT_FALSE(w->toolTip().isEmpty());
-    }
-    value.DestroyWindow();
 }
 
 } // namespace

@@ -118,11 +118,11 @@ TEST_F(DialogAudioTest, AFileWithoutSamplesIsNamedWithItsReason) {
 // A format the sound layer refuses for a file that shows nothing wrong is the layer's failure.
 TEST_F(DialogAudioTest, ARefusalTheFileDoesNotExplainIsReportedByItsCode) {
     ASSERT_EQ(dlg.CreateAudio(), 0);
-    FaultPlan local;
-    local.Fail("IDirectSound::CreateSoundBuffer", DSERR_BADFORMAT);
-    sound::testing::InstallFaultPlan(&local);
-    dlg.LoadSound(tone.c_str());
-    sound::testing::InstallFaultPlan(&plan);
+    {
+        FaultPlan local; // stands in for the suite's plan while it lives
+        local.Fail("IDirectSound::CreateSoundBuffer", DSERR_BADFORMAT);
+        dlg.LoadSound(tone.c_str());
+    }
     EXPECT_EQ(Texts(), std::vector<std::string>{"A3d Error ---> DSERR_BADFORMAT\n"});
     EXPECT_EQ(dlg.m_pAudio, nullptr);
 }

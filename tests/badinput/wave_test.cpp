@@ -5,6 +5,7 @@
 #include "audio/AudioSource.h"
 #include "testenv.h"
 #include "ui/prompt.h"
+#include "ui/testing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "accessible_tree.h"
 #include "app/QuorvelDlg.h"
 #include "dialog_double.h"
 #include "EditValueDlg.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -319,6 +321,45 @@ TEST_F(PathList, OpensFromTheMainDialogWithTheLoadedFile) {
     EXPECT_EQ(ReadSample(main.WorkFilePath(), 4), "");
     EXPECT_EQ(testenv::ReadFile(main.m_strA3dPath), testenv::ReadFile(main.WorkFilePath()));
     main.DestroyWindow();
+}
+
+// The editor: its symbol buttons are read out by what they do, every control has a tooltip.
+TEST(EditorTexts, TheEditorsControlsAreNamedForAssistiveTechnology) {
+    CEventListDlg list(testenv::Root() + "/path.tmp");
+    ASSERT_TRUE(list.Create());
+    const std::map<int, std::string> names = {{IDOK, "EXIT"},
+                                              {CEventListDlg::IDC_ENTRIES, "Path positions"},
+                                              {CEventListDlg::IDC_INSERT, "Insert"},
+                                              {CEventListDlg::IDC_DELETE, "Delete"},
+                                              {CEventListDlg::IDC_MOVEUP, "Move up"},
+                                              {CEventListDlg::IDC_MOVEDOWN, "Move down"},
+                                              {CEventListDlg::IDC_WRITEBACK, "Write back"}};
+    const auto tree = testenv::AccessibleTree(list.Widget());
+    for (const auto& [id, name] : names) {
+        SCOPED_TRACE(id);
+        QWidget* w = ui::WidgetFromHwnd(list.GetDlgItem(id)->GetSafeHwnd());
+        QAccessibleInterface* i = testenv::InTree(tree, w);
+        ASSERT_NE(i, nullptr);
+        EXPECT_EQ(testenv::AccessibleText(i, QAccessible::Name), name);
+        EXPECT_NE(i->role(), QAccessible::Client);
+        EXPECT_FALSE(w->toolTip().isEmpty());
+    }
+    list.DestroyWindow();
+
+    CEditValueDlg value;
+    ASSERT_TRUE(value.Create());
+    const auto valueTree = testenv::AccessibleTree(value.Widget());
+    for (const auto& [id, name] : std::map<int, std::string>{{CEditValueDlg::IDC_VALUE_X, "X"},
+                                                             {CEditValueDlg::IDC_VALUE_Y, "Y"},
+                                                             {CEditValueDlg::IDC_VALUE_Z, "Z"}}) {
+        QWidget* w = ui::WidgetFromHwnd(value.GetDlgItem(id)->GetSafeHwnd());
+        QAccessibleInterface* i = testenv::InTree(valueTree, w);
+        ASSERT_NE(i, nullptr) << id;
+        EXPECT_EQ(testenv::AccessibleText(i, QAccessible::Name), name);
+        EXPECT_EQ(i->role(), QAccessible::EditableText);
+        EXPECT_FALSE(w->toolTip().isEmpty());
+    }
+    value.DestroyWindow();
 }
 
 } // namespace

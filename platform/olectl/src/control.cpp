@@ -5,6 +5,7 @@
 #include "ui/wnd.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPalette>
 
@@ -351,8 +352,10 @@ HRESULT COleControl::DoVerb(LONG verb, HWND parent) {
         return E_NOTIMPL;
     const std::vector<CLSID> pages = GetPropPageIDs();
     IDispatch* self = this;
+    const QString name = m_strText.empty() ? QCoreApplication::translate("COleControl", "Control")
+                                           : QString::fromStdString(m_strText);
     const std::string caption =
-        (m_strText.empty() ? std::string("Control") : std::string(m_strText)) + " Properties";
+        QCoreApplication::translate("COleControl", "%1 Properties").arg(name).toStdString();
     return OleCreatePropertyFrame(parent ? parent : m_parent, caption, std::span<IDispatch* const>(&self, 1),
                                   pages);
 }
