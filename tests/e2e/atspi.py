@@ -9,18 +9,14 @@ import argparse
 import ast
 import os
 import re
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
-import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import session  # noqa: E402
-from x11 import StepFailed, XServer, die_with_parent, stop_process  # noqa: E402
+from x11 import StepFailed, die_with_parent, run_checks, stop_process  # noqa: E402
 
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 ACCESSIBLE = "org.a11y.atspi.Accessible"
@@ -146,30 +142,10 @@ def main():
     for name in ("--quorvel", "--regctl", "--panelctl", "--zarnbutton", "--dialogs"):
         parser.add_argument(name, required=True)
     args = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "xwininfo", "gdbus", LAUNCHER):
-        if shutil.which(tool) is None:
-            print("FAILED: %s is not installed (tools/deps.sh installs it)" % tool)
-            return 1
     if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
         print("FAILED: run inside dbus-run-session (a session bus of its own)")
         return 1
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(3))
-    work = tempfile.mkdtemp(prefix="quorvel-atspi-")
-    ok = False
-    try:
-        with XServer(work) as x:
-            run(args, x, work)
-        ok = True
-        session.log("PASSED")
-        return 0
-    except StepFailed as e:
-        session.log("FAILED: %s" % e)
-        return 1
-    finally:
-        if ok:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print("folder kept: %s" % work, flush=True)
+    return run_checks("quorvel-atspi-", ("gdbus", LAUNCHER), lambda x, work: run(args, x, work), session.log)
 
 
 if __name__ == "__main__":

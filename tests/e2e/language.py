@@ -5,16 +5,13 @@ own, byte for byte."""
 
 import argparse
 import os
-import shutil
-import signal
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import session  # noqa: E402
-from x11 import StepFailed, XServer  # noqa: E402
+from x11 import StepFailed, run_checks  # noqa: E402
 
 EVENT_LIST = 1025
 
@@ -54,28 +51,12 @@ def main():
     for name in ("--quorvel", "--regctl", "--panelctl", "--zarnbutton", "--dialogs"):
         parser.add_argument(name, required=True)
     args = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "xwininfo"):
-        if shutil.which(tool) is None:
-            print("FAILED: %s is not installed (tools/deps.sh installs it)" % tool)
-            return 1
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(3))
-    work = tempfile.mkdtemp(prefix="quorvel-language-")
-    ok = False
-    try:
-        with XServer(work) as x:
-            check(args, x, work, "de_DE.UTF-8", "Ereignisliste", "EventList")
-            check(args, x, work, "C", "EventList", "Ereignisliste")
-        ok = True
-        session.log("PASSED")
-        return 0
-    except StepFailed as e:
-        session.log("FAILED: %s" % e)
-        return 1
-    finally:
-        if ok:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print("folder kept: %s" % work, flush=True)
+
+    def both(x, work):
+        check(args, x, work, "de_DE.UTF-8", "Ereignisliste", "EventList")
+        check(args, x, work, "C", "EventList", "Ereignisliste")
+
+    return run_checks("quorvel-language-", (), both, session.log)
 
 
 if __name__ == "__main__":

@@ -5,8 +5,11 @@ import ctypes
 import os
 import re
 import select
+import shutil
 import signal
 import subprocess
+import sys
+import tempfile
 import time
 
 
@@ -183,3 +186,30 @@ class XServer:
     def screenshot(self, wid):
         return Image.from_ppm(self.run("import", "-silent", "-window", str(wid), "-depth", "8",
                                        "ppm:-", timeout=30))
+
+
+def run_checks(prefix, tools, body, log):
+    """Runs body(x, work) on a private X server in a fresh folder, for a test's main(): 0 when it
+    passes (the folder goes), 1 when a step fails or a tool is missing (the folder stays)."""
+    for tool in ("Xvfb", "xdotool", "xwininfo") + tuple(tools):
+        if shutil.which(tool) is None:
+            print("FAILED: %s is not installed (tools/deps.sh installs it)" % tool)
+            return 1
+    # ctest ends a test with SIGTERM on timeout: clean up on the way out.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(3))
+    work = tempfile.mkdtemp(prefix=prefix)
+    ok = False
+    try:
+        with XServer(work) as x:
+            body(x, work)
+        ok = True
+        log("PASSED")
+        return 0
+    except StepFailed as e:
+        log("FAILED: %s" % e)
+        return 1
+    finally:
+        if ok:
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            print("folder kept: %s" % work, flush=True)
