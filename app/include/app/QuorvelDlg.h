@@ -32,8 +32,6 @@ constexpr UINT_PTR TIMER_RECORD = 1;
 constexpr UINT_PTR TIMER_PLAY = 2;
 
 class CAboutDlg : public CDialog {
-    Q_DECLARE_TR_FUNCTIONS(CAboutDlg)
-
 public:
     CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
 
