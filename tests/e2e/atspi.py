@@ -89,7 +89,8 @@ def run(args, x, work):
         bus = session.wait_for("the AT-SPI bus", lambda: _try(Bus), 15)
         prog.start()
         root = ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")
-        app = session.wait_for("the program on the AT-SPI bus", lambda: (bus.children(root) or [None])[0], 15,
+        # While the program comes up its objects appear and go: a question that fails is asked again.
+        app = session.wait_for("the program on the AT-SPI bus", lambda: _try(lambda: bus.children(root)[0]), 15,
                                prog.alive)
 
         def window():
@@ -98,7 +99,7 @@ def run(args, x, work):
                     return w
             return None
 
-        main = session.wait_for("the main dialog with its controls", window, 15, prog.alive)
+        main = session.wait_for("the main dialog with its controls", lambda: _try(window), 15, prog.alive)
         found = [bus.describe(c) for c in bus.children(main)]
         for f in found:
             session.log("%-12s %-14r %s" % (f["role"], f["name"], f["description"].split("\n")[0][:60]))
@@ -133,7 +134,7 @@ def run(args, x, work):
 def _try(make):
     try:
         return make()
-    except StepFailed:
+    except (StepFailed, IndexError):
         return None
 
 
