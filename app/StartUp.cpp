@@ -41,16 +41,19 @@ FileKind FileKindOf(const QString& path) {
 }
 
 QString FileArgumentProblem(const QString& path) {
-    const auto tr = [](const char* text) { return QCoreApplication::translate("StartUp", text); };
     const QFileInfo info(path);
     if (!info.exists())
-        return tr("%1: no such file.").arg(path);
+        return QCoreApplication::translate("StartUp", "%1: no such file.").arg(path);
     if (info.isDir())
-        return tr("%1 is a folder; Quorvel opens a .wav sound or an .a3d path.").arg(path);
+        return QCoreApplication::translate("StartUp",
+                                           "%1 is a folder; Quorvel opens a .wav sound or an .a3d path.")
+            .arg(path);
     if (FileKindOf(path) == FileKind::Other)
-        return tr("%1 is neither a .wav sound nor an .a3d path; Quorvel opens only those.").arg(path);
+        return QCoreApplication::translate(
+                   "StartUp", "%1 is neither a .wav sound nor an .a3d path; Quorvel opens only those.")
+            .arg(path);
     if (!info.isReadable())
-        return tr("%1 cannot be read (permission denied).").arg(path);
+        return QCoreApplication::translate("StartUp", "%1 cannot be read (permission denied).").arg(path);
     return {};
 }
 

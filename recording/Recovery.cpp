@@ -75,10 +75,6 @@ void PruneRecovered(const fs::path& folder) {
         fs::remove(found[i].second, ec);
 }
 
-QString Tr(const char* text) {
-    return QCoreApplication::translate("CQuorvelDlg", text);
-}
-
 } // namespace
 
 bool CQuorvelDlg::PathIsUnsaved() const {
@@ -116,7 +112,7 @@ bool CQuorvelDlg::KeepRecoveredPath() {
     }
     if (!kept) {
         AfxMessageBox(
-            Tr("The path of an earlier session could not be kept in %1; it stays in %2 until the next "
+            tr("The path of an earlier session could not be kept in %1; it stays in %2 until the next "
                "recording.")
                 .arg(QString::fromStdString(folder.string()), QString::fromStdString(work))
                 .toStdString(),
@@ -124,7 +120,7 @@ bool CQuorvelDlg::KeepRecoveredPath() {
         return false;
     }
     PruneRecovered(folder);
-    AfxMessageBox(Tr("The path of an earlier session was not saved. It has been kept as %1.")
+    AfxMessageBox(tr("The path of an earlier session was not saved. It has been kept as %1.")
                       .arg(QString::fromStdString(target))
                       .toStdString(),
                   MB_OK | MB_ICONINFORMATION);

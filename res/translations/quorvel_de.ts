@@ -262,6 +262,13 @@ Auf und Ab wählen; ein Doppelklick bearbeitet den Eintrag.</translation>
     </message>
 </context>
 <context>
+    <name>CQuorvelApp</name>
+    <message>
+        <source>quorvel: no sound device could be opened; check the sound settings, or start with ALSOFT_DRIVERS=null for a silent device (see the README).</source>
+        <translation>quorvel: Es ließ sich kein Tongerät öffnen; prüfen Sie die Toneinstellungen, oder starten Sie mit ALSOFT_DRIVERS=null für ein stummes Gerät (siehe README).</translation>
+    </message>
+</context>
+<context>
     <name>CQuorvelDlg</name>
     <message>
         <source>TOP</source>
@@ -587,6 +594,60 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
         <source>Step Z.</source>
         <translation>Z ändern.</translation>
     </message>
+    <message>
+        <source>The recorded path has not been saved. Quit anyway?</source>
+        <translation>Der aufgenommene Weg ist nicht gespeichert. Trotzdem beenden?</translation>
+    </message>
+    <message>
+        <source>The recorded path has not been saved. Load %1 anyway?</source>
+        <translation>Der aufgenommene Weg ist nicht gespeichert. Trotzdem %1 laden?</translation>
+    </message>
+    <message>
+        <source>The path of an earlier session could not be kept in %1; it stays in %2 until the next recording.</source>
+        <translation>Der Weg einer früheren Sitzung konnte nicht in %1 aufbewahrt werden; er bleibt bis zur nächsten Aufnahme in %2.</translation>
+    </message>
+    <message>
+        <source>The path of an earlier session was not saved. It has been kept as %1.</source>
+        <translation>Der Weg einer früheren Sitzung war nicht gespeichert. Er wurde als %1 aufbewahrt.</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Place one sound in 3-D space, hear it there and record how it moves.</source>
+        <translation>Einen Klang in den 3-D-Raum setzen, ihn dort hören und aufnehmen, wie er sich bewegt.</translation>
+    </message>
+    <message>
+        <source>A .wav sound to open, or an .a3d path to load.</source>
+        <translation>Ein .wav-Klang zum Öffnen oder ein .a3d-Weg zum Laden.</translation>
+    </message>
+    <message>
+        <source>Only one FILE can be given.</source>
+        <translation>Es kann nur eine DATEI angegeben werden.</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>Diese Hilfe zeigen und beenden.</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>Die Version zeigen und beenden.</translation>
+    </message>
+</context>
+<context>
+    <name>OneCopy</name>
+    <message>
+        <source>it did not answer</source>
+        <translation>sie hat nicht geantwortet</translation>
+    </message>
+    <message>
+        <source>it refused the request</source>
+        <translation>sie hat die Anfrage abgelehnt</translation>
+    </message>
+    <message>
+        <source>Quorvel is already running with the state folder %1, but %2.</source>
+        <translation>Quorvel läuft schon mit dem Zustandsordner %1, aber %2.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -597,6 +658,32 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
     <message>
         <source>Save As</source>
         <translation>Speichern unter</translation>
+    </message>
+</context>
+<context>
+    <name>StartUp</name>
+    <message>
+        <source>%1: no such file.</source>
+        <translation>%1: keine solche Datei.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder; Quorvel opens a .wav sound or an .a3d path.</source>
+        <translation>%1 ist ein Ordner; Quorvel öffnet einen .wav-Klang oder einen .a3d-Weg.</translation>
+    </message>
+    <message>
+        <source>%1 is neither a .wav sound nor an .a3d path; Quorvel opens only those.</source>
+        <translation>%1 ist weder ein .wav-Klang noch ein .a3d-Weg; Quorvel öffnet nur diese.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (permission denied).</source>
+        <translation>%1 lässt sich nicht lesen (keine Berechtigung).</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>quorvel: a graphical display is needed (none was found; is DISPLAY or WAYLAND_DISPLAY set?). quorvel --render works without one.</source>
+        <translation>quorvel: Eine grafische Anzeige wird gebraucht (keine gefunden; ist DISPLAY oder WAYLAND_DISPLAY gesetzt?). quorvel --render geht auch ohne.</translation>
     </message>
 </context>
 </TS>
