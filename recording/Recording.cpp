@@ -131,8 +131,9 @@ void CQuorvelDlg::OnClickSaveA3d() {
 // A playing path stops only when the user agrees to the reload.
 static bool StopPlayingForReload(CQuorvelDlg& dlg) {
     if (dlg.m_bPlaying == 1) {
-        if (AfxMessageBox(CQuorvelDlg::tr("Warning!! Are you Sure you want to reload a a3d file?").toStdString(),
-                          MB_YESNO) == IDYES) {
+        if (AfxMessageBox(
+                CQuorvelDlg::tr("Warning!! Are you Sure you want to reload a a3d file?").toStdString(),
+                MB_YESNO) == IDYES) {
             dlg.KillTimer(TIMER_PLAY);
             dlg.m_bPlaying = 0;
         }
