@@ -6,11 +6,8 @@ would see, find on disk and hear."""
 import argparse
 import json
 import os
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 # Run from the source tree: leave no compiled files beside the sources.
@@ -18,7 +15,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from wav import Heard, balance_db, write_tone  # noqa: E402
-from x11 import Image, StepFailed, XServer, die_with_parent, stop_process  # noqa: E402
+from x11 import Image, StepFailed, die_with_parent, run_checks, stop_process  # noqa: E402
 
 CLIENT_SIZE = (497, 375)
 VIEW = 300  # the 3-D view is the client area's top-left 300 x 300 pixels
@@ -645,30 +642,8 @@ def main():
     parser.add_argument("--panel-art", required=True, help="the panel picture the build drew")
     parser.add_argument("--keep", action="store_true", help="keep the session folder")
     args = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "xwininfo", "import", "convert"):
-        if shutil.which(tool) is None:
-            print("FAILED: %s is not installed (tools/deps.sh installs it)" % tool)
-            return 1
-
-    # ctest ends a test with SIGTERM on timeout: clean up on the way out.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(3))
-    work = tempfile.mkdtemp(prefix="quorvel-e2e-")
-    ok = False
-    try:
-        with XServer(work) as x:
-            run_session(args, x, work)
-        ok = True
-        log("PASSED")
-        return 0
-    except StepFailed as e:
-        log("FAILED: %s" % e)
-        return 1
-    finally:
-        if ok and not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print("session folder kept: %s" % work, flush=True)
-
+    return run_checks("quorvel-e2e-", ("import", "convert"), lambda x, work: run_session(args, x, work), log,
+                      keep=args.keep)
 
 if __name__ == "__main__":
     sys.exit(main())

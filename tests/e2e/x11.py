@@ -188,9 +188,9 @@ class XServer:
                                        "ppm:-", timeout=30))
 
 
-def run_checks(prefix, tools, body, log):
+def run_checks(prefix, tools, body, log, keep=False):
     """Runs body(x, work) on a private X server in a fresh folder, for a test's main(): 0 when it
-    passes (the folder goes), 1 when a step fails or a tool is missing (the folder stays)."""
+    passes (the folder goes unless kept), 1 when a step fails or a tool is missing (it stays)."""
     for tool in ("Xvfb", "xdotool", "xwininfo") + tuple(tools):
         if shutil.which(tool) is None:
             print("FAILED: %s is not installed (tools/deps.sh installs it)" % tool)
@@ -209,7 +209,7 @@ def run_checks(prefix, tools, body, log):
         log("FAILED: %s" % e)
         return 1
     finally:
-        if ok:
+        if ok and not keep:
             shutil.rmtree(work, ignore_errors=True)
         else:
             print("folder kept: %s" % work, flush=True)
