@@ -41,7 +41,9 @@ def gdbus(*args):
 
 def gvariant(text):
     """gdbus's printed answer as Python values (objectpath, uint32 and <> markers dropped)."""
-    text = re.sub(r"\b(objectpath|uint32|int32|@a\(so\)|@au|@as)\s", "", text)
+    text = re.sub(r"\b(objectpath|uint32|int32|int64|uint64|double)\s", "", text)
+    # Empty arrays carry their type: "@a(so) []".
+    text = re.sub(r"@[a-z()]+\s", "", text)
     text = text.replace("<", "").replace(">", "")
     return ast.literal_eval(text)
 
@@ -134,7 +136,7 @@ def run(args, x, work):
 def _try(make):
     try:
         return make()
-    except (StepFailed, IndexError):
+    except (StepFailed, IndexError, SyntaxError, ValueError):
         return None
 
 
