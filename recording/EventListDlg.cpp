@@ -4,6 +4,7 @@
 #include "EditorTexts.h"
 #include "recording/WorkFile.h"
 #include "win/files.h"
+#include "win/profile.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -51,6 +52,8 @@ bool CEventListDlg::OnInitDialog() {
     AlignHeaderOverColumns(Widget());
     DescribeEventList(*this);
     m_listEntries.ResetContent();
+    // One look at the file for the whole path, not one per sample.
+    win::ProfileBatch batch(m_strWorkFile);
     for (int i = 0;; ++i) {
         const std::string entry = ReadSample(m_strWorkFile, i);
         if (entry.empty())
@@ -154,17 +157,24 @@ void CEventListDlg::OnDblclkEntry() {
 }
 
 void CEventListDlg::OnWriteBack() {
-    const int n = m_listEntries.GetCount();
-    for (int i = 0; i < n; ++i) {
-        CString text;
-        m_listEntries.GetText(i, text);
-        WriteSample(m_strWorkFile, i, text);
+    {
+        // Every key below changes the cached path; the file is replaced once, at the end, so it
+        // holds the old path or the new one whole.
+        win::ProfileBatch batch(m_strWorkFile);
+        const int n = m_listEntries.GetCount();
+        for (int i = 0; i < n; ++i) {
+            CString text;
+            m_listEntries.GetText(i, text);
+            WriteSample(m_strWorkFile, i, text);
+        }
+        // What is left of a longer path, up to its first gap.
+        for (int i = n; !ReadSample(m_strWorkFile, i).empty(); ++i) {
+            if (!RemoveSample(m_strWorkFile, i))
+                break;
+        }
+        batch.Commit();
     }
-    // What is left of a longer path, up to its first gap.
-    for (int i = n; !ReadSample(m_strWorkFile, i).empty(); ++i) {
-        if (!RemoveSample(m_strWorkFile, i))
-            break;
-    }
+    // The copy takes the file as it now stands on disk.
     if (!m_strA3dFile.IsEmpty())
         win::CopyFile(m_strWorkFile, m_strA3dFile, false);
 }

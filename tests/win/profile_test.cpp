@@ -64,6 +64,30 @@ TEST_P(ProfileSemantics, WritesTheseBytesAndReadsTheseValues) {
         EXPECT_EQ(Read(file, r.section, r.key), r.expected) << "after reload " << r.key;
 }
 
+// The same writes in one batch: the disk keeps the old bytes until the end, reads see the new
+// values meanwhile, and the end leaves exactly the bytes of the writes made one by one.
+TEST_P(ProfileSemantics, BatchedWritesGiveTheSameBytesAtTheEnd) {
+    const ProfileCase& c = GetParam();
+    const std::string file = Dir("batched") + "/" + c.name + ".ini";
+    if (c.before)
+        testenv::WriteFile(file, *c.before);
+    {
+        win::ProfileBatch batch(file);
+        for (const Write& w : c.writes)
+            EXPECT_EQ(WritePrivateProfileStringA(w.section, w.key, w.value, file.c_str()), TRUE) << w.key;
+        for (const Lookup& r : c.reads)
+            EXPECT_EQ(Read(file, r.section, r.key), r.expected) << "inside " << r.key;
+        if (c.before)
+            EXPECT_EQ(testenv::ReadFile(file), *c.before);
+        else
+            EXPECT_FALSE(win::FileExists(file));
+    }
+    EXPECT_EQ(testenv::ReadFile(file), c.after);
+    win::testing::ResetProfileCache();
+    for (const Lookup& r : c.reads)
+        EXPECT_EQ(Read(file, r.section, r.key), r.expected) << "after reload " << r.key;
+}
+
 const std::string kWork =
     "[PathName]\r\nPN=/snd/a.wav\r\n[A3dRecPos]\r\nREC00=-05 012 060 \r\nREC01=000 000 000 \r\n";
 
@@ -144,6 +168,26 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"A3dRecPos", "REC00", nullptr}},
                     "[A3dRecPos]\r\nREC01=002 002 002 \r\n",
                     {{"A3dRecPos", "REC01", "002 002 002 "}}},
+        ProfileCase{"removing_a_duplicate_uncovers_the_next",
+                    "[A]\r\nk=first\r\nk=second\r\n",
+                    {{"A", "k", nullptr}},
+                    "[A]\r\nk=second\r\n",
+                    {{"A", "k", "second"}}},
+        ProfileCase{"removed_keys_leave_no_trace_where_keys_are_added",
+                    "[A]\r\na=1\r\nb=2\r\nc=3\r\n[B]\r\nx=1\r\n",
+                    {{"A", "c", nullptr},
+                     {"A", "b", nullptr},
+                     {"A", "d", "4"},
+                     {"A", "b", "5"},
+                     {"B", "x", nullptr},
+                     {"B", "y", "6"}},
+                    "[A]\r\na=1\r\nd=4\r\nb=5\r\n[B]\r\ny=6\r\n",
+                    {{"A", "b", "5"}, {"A", "c", "<none>"}, {"B", "x", "<none>"}}},
+        ProfileCase{"removed_unended_last_line_leaves_its_neighbour_ended",
+                    "[A3dRecPos]\r\nREC00=001 001 001 \r\nREC01=002 002 002 ",
+                    {{"A3dRecPos", "REC01", nullptr}, {"A3dRecPos", "REC02", "003 003 003 "}},
+                    "[A3dRecPos]\r\nREC00=001 001 001 \r\nREC02=003 003 003 \r\n",
+                    {{"A3dRecPos", "REC01", "<none>"}, {"A3dRecPos", "REC02", "003 003 003 "}}},
         ProfileCase{"empty_value_is_kept",
                     std::nullopt,
                     {{"PathName", "PN", ""}},
@@ -285,6 +329,42 @@ TEST(ProfileAtomicity, AppendsKeepEveryEarlierLineWhole) {
     reader.join();
     EXPECT_EQ(bad, 0);
     EXPECT_EQ(testenv::ReadFile(file), final);
+}
+
+// Only the outermost batch writes, once; a write between batches goes to disk at once again.
+TEST(ProfileBatch, NestedBatchesWriteOnceAtTheOutermostEnd) {
+    const std::string file = Dir("nested") + "/n.ini";
+    testenv::WriteFile(file, "[A]\r\nk=0\r\n");
+    win::ProfileBatch outer(file);
+    {
+        win::ProfileBatch inner(file);
+        EXPECT_EQ(WritePrivateProfileStringA("A", "k", "1", file.c_str()), TRUE);
+        EXPECT_TRUE(inner.Commit());
+    }
+    EXPECT_EQ(testenv::ReadFile(file), "[A]\r\nk=0\r\n");
+    EXPECT_EQ(Read(file, "A", "k"), "1");
+    EXPECT_TRUE(outer.Commit());
+    EXPECT_EQ(testenv::ReadFile(file), "[A]\r\nk=1\r\n");
+    EXPECT_TRUE(outer.Commit()); // a second end writes nothing
+    EXPECT_EQ(WritePrivateProfileStringA("A", "j", "2", file.c_str()), TRUE);
+    EXPECT_EQ(testenv::ReadFile(file), "[A]\r\nk=1\r\nj=2\r\n");
+}
+
+// A batch that cannot be written says so, keeps the old file, and forgets its writes.
+TEST(ProfileBatch, FailedEndKeepsTheOldFileAndForgetsTheWrites) {
+    const std::string dir = Dir("batch-fail");
+    const std::string file = dir + "/w.ini";
+    testenv::WriteFile(file, "[A3dRecPos]\r\nREC00=001 001 001 \r\n");
+    win::ProfileBatch batch(file);
+    if (!wintest::MakeReadOnly(dir))
+        GTEST_SKIP() << "this system cannot make a folder read-only";
+    EXPECT_EQ(WritePrivateProfileStringA("A3dRecPos", "REC00", "002 002 002 ", file.c_str()), TRUE);
+    EXPECT_EQ(WritePrivateProfileStringA("A3dRecPos", "REC01", "003 003 003 ", file.c_str()), TRUE);
+    EXPECT_FALSE(batch.Commit());
+    EXPECT_EQ(testenv::ReadFile(file), "[A3dRecPos]\r\nREC00=001 001 001 \r\n");
+    EXPECT_EQ(Read(file, "A3dRecPos", "REC00"), "001 001 001 ");
+    EXPECT_EQ(Read(file, "A3dRecPos", "REC01"), "<none>");
+    wintest::Restore(dir);
 }
 
 struct FailCase {

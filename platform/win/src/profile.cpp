@@ -34,6 +34,8 @@ struct CachedFile {
     bool exists = false;
     FileIdentity identity;
     win::ProfileDocument doc;
+    int batches = 0;    // open batches: the document is the truth, the disk waits for the end
+    bool dirty = false; // written inside the batches
 };
 
 // A playback tick reads the same file every 50 ms: it is parsed once and then only stat()ed.
@@ -41,6 +43,8 @@ class ProfileCache {
 public:
     // The parsed file, re-read only when its identity changed. Null when the path cannot be read.
     CachedFile* Load(const std::string& path) {
+        if (const auto it = m_files.find(path); it != m_files.end() && it->second.batches > 0)
+            return &it->second;
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) {
             if (errno != ENOENT && errno != ENOTDIR)
@@ -73,7 +77,7 @@ private:
     CachedFile& Slot(const std::string& path) {
         // A handful of files are in use at once (the work file, an .a3d file being loaded).
         if (m_files.size() > 16 && !m_files.count(path))
-            m_files.clear();
+            std::erase_if(m_files, [](const auto& f) { return f.second.batches == 0; });
         return m_files[path];
     }
     std::unordered_map<std::string, CachedFile> m_files;
@@ -135,6 +139,45 @@ void ResetProfileCache() {
 }
 } // namespace win::testing
 
+namespace win {
+
+ProfileBatch::ProfileBatch(std::string fileName) : m_file(std::move(fileName)) {
+    ProfileCache& cache = Cache();
+    std::lock_guard lock(cache.mutex);
+    // A file that cannot be read gets no batch: its calls fail one by one as they would.
+    if (CachedFile* file = cache.Load(m_file)) {
+        ++file->batches;
+        m_open = true;
+    }
+}
+
+ProfileBatch::~ProfileBatch() {
+    Commit();
+}
+
+bool ProfileBatch::Commit() {
+    if (!m_open)
+        return true;
+    m_open = false;
+    ProfileCache& cache = Cache();
+    std::lock_guard lock(cache.mutex);
+    CachedFile* file = cache.Load(m_file);
+    // batches is 0 when the cache was emptied meanwhile (tests): there is nothing left to write.
+    if (!file || file->batches == 0 || --file->batches > 0 || !file->dirty)
+        return true;
+    file->dirty = false;
+    struct stat st {};
+    if (!win::WriteFileAtomically(m_file, file->doc.Serialize()) || ::stat(m_file.c_str(), &st) != 0) {
+        cache.Forget(m_file);
+        return false;
+    }
+    file->identity = IdentityOf(st);
+    file->exists = true;
+    return true;
+}
+
+} // namespace win
+
 DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue, char* buffer,
                                DWORD size, const char* fileName) {
     if (!buffer || size == 0)
@@ -183,6 +226,10 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
         change = file->doc.Set(section, key, value, &appended);
     if (change == Change::None)
         return TRUE;
+    if (file->batches > 0) {
+        file->dirty = true;
+        return TRUE;
+    }
 
     bool ok;
     FileIdentity after;

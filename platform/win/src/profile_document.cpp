@@ -12,6 +12,13 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
+// Names compare without regard to ASCII case.
+bool SameName(std::string_view a, std::string_view b) {
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 std::string_view Trim(std::string_view s) {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     while (!s.empty() && blank(s.front()))
@@ -65,8 +72,11 @@ ProfileDocument ProfileDocument::Parse(std::string_view bytes) {
 }
 
 void ProfileDocument::Reindex() {
+    std::erase_if(m_lines, [](const Line& l) { return l.removed; });
     m_sections.clear();
     m_sectionIndex.clear();
+    m_duplicateKeys = false;
+    m_lastRead = std::string::npos;
     for (size_t i = 0; i < m_lines.size(); ++i) {
         Line& line = m_lines[i];
         line.eq = std::string::npos;
@@ -81,7 +91,8 @@ void ProfileDocument::Reindex() {
         if (line.eq == std::string::npos)
             continue;
         Section& s = m_sections.back();
-        s.keys.emplace(Lower(Trim(std::string_view(line.text).substr(0, line.eq))), i);
+        if (!s.keys.emplace(Lower(Trim(std::string_view(line.text).substr(0, line.eq))), i).second)
+            m_duplicateKeys = true;
         s.last = i;
     }
 }
@@ -95,11 +106,24 @@ std::optional<std::string_view> ProfileDocument::Get(std::string_view section, s
     const Section* s = Find(section);
     if (!s)
         return std::nullopt;
-    const auto it = s->keys.find(Lower(Trim(key)));
+    key = Trim(key);
+    const auto valueOf = [this](size_t line) {
+        m_lastRead = line;
+        const Line& l = m_lines[line];
+        return std::optional<std::string_view>(std::string_view(l.text).substr(l.eq + 1));
+    };
+    // Without duplicate names, a key line of this section with this name is the one to read.
+    const size_t next = m_lastRead + 1;
+    if (!m_duplicateKeys && m_lastRead != std::string::npos && next > s->header && next <= s->last) {
+        const Line& l = m_lines[next];
+        if (!l.removed && l.eq != std::string::npos &&
+            SameName(Trim(std::string_view(l.text).substr(0, l.eq)), key))
+            return valueOf(next);
+    }
+    const auto it = s->keys.find(Lower(key));
     if (it == s->keys.end())
         return std::nullopt;
-    const Line& line = m_lines[it->second];
-    return std::string_view(line.text).substr(line.eq + 1);
+    return valueOf(it->second);
 }
 
 ProfileDocument::Change ProfileDocument::Set(std::string_view section, std::string_view key,
@@ -165,8 +189,15 @@ ProfileDocument::Change ProfileDocument::Remove(std::string_view section, std::s
     if (it == s->keys.end())
         return Change::None;
     EndLastLine();
-    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(it->second));
-    Reindex();
+    if (m_duplicateKeys) {
+        // The next key of that name becomes the one read: only a whole reindex finds it.
+        m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(it->second));
+        Reindex();
+        return Change::Rewritten;
+    }
+    // Marked, not erased, so that removing the tail of a long path stays linear.
+    m_lines[it->second].removed = true;
+    m_sections[static_cast<size_t>(s - m_sections.data())].keys.erase(it);
     return Change::Rewritten;
 }
 
@@ -193,6 +224,8 @@ std::string ProfileDocument::Serialize() const {
     std::string out;
     out.reserve(total);
     for (const Line& l : m_lines) {
+        if (l.removed)
+            continue;
         out += l.text;
         if (l.ended)
             out += l.crlf ? "\r\n" : "\n";

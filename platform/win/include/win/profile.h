@@ -44,13 +44,15 @@ private:
         std::string text;              // without its line end
         size_t eq = std::string::npos; // position of '=' for a key line
         bool crlf = true;
-        bool ended = true; // false only for a last line without its line end
+        bool ended = true;    // false only for a last line without its line end
+        bool removed = false; // a removed key waiting for the next reindex (not written out)
     };
     struct Section {
         size_t header = 0;                            // line of "[name]"
         size_t last = 0;                              // last key line, or the header when it has none
         std::unordered_map<std::string, size_t> keys; // lower-case key -> first line
     };
+    // Drops removed lines and rebuilds the index.
     void Reindex();
     // Gives an unterminated last line its line end; returns the bytes that adds ("" if none).
     std::string EndLastLine();
@@ -59,6 +61,30 @@ private:
     std::vector<Line> m_lines;
     std::vector<Section> m_sections;
     std::unordered_map<std::string, size_t> m_sectionIndex; // lower-case name -> first section
+    bool m_duplicateKeys = false; // a removed key may uncover a later one of the same name
+    // The line of the last key read: a path is read in order, so the next key is usually on
+    // the next line, and is found there without a look-up.
+    mutable size_t m_lastRead = std::string::npos;
+};
+
+// The profile calls made on one file while a batch is open change only the cached document, and
+// the file is replaced once, atomically, when the outermost batch ends: a long run of writes
+// costs one rewrite, and a kill before that leaves the old file whole. Reads see the batch's
+// writes, and so does any other writer of the file meanwhile. Batches of one file may nest.
+class ProfileBatch {
+public:
+    explicit ProfileBatch(std::string fileName);
+    ~ProfileBatch(); // commits what is still open
+    ProfileBatch(const ProfileBatch&) = delete;
+    ProfileBatch& operator=(const ProfileBatch&) = delete;
+
+    // Writes the batch out (only the outermost batch writes); false when the file could not be
+    // written, and then the next read takes the file as the disk holds it.
+    bool Commit();
+
+private:
+    std::string m_file;
+    bool m_open = false;
 };
 
 namespace testing {
