@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 
 void CEventListDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
@@ -52,14 +53,17 @@ bool CEventListDlg::OnInitDialog() {
     AlignHeaderOverColumns(Widget());
     DescribeEventList(*this);
     m_listEntries.ResetContent();
-    // One look at the file for the whole path, not one per sample.
+    // One look at the file for the whole path, and one insertion into the list.
     win::ProfileBatch batch(m_strWorkFile);
+    std::vector<std::string> entries;
     for (int i = 0;; ++i) {
-        const std::string entry = ReadSample(m_strWorkFile, i);
+        std::string entry = ReadSample(m_strWorkFile, i);
         if (entry.empty())
             break;
-        m_listEntries.AddString(entry);
+        entries.push_back(std::move(entry));
     }
+    if (!entries.empty())
+        m_listEntries.AddStrings(entries);
     return true;
 }
 

@@ -6,9 +6,10 @@
 #include <cstdio>
 
 std::string SampleKey(int index) {
-    char key[16];
-    std::snprintf(key, sizeof key, "REC%02d", index);
-    return key;
+    // "REC%02d", without the formatter: a long path asks for tens of thousands of keys at once.
+    if (index >= 0 && index < 10)
+        return std::string("REC0") + char('0' + index);
+    return "REC" + std::to_string(index);
 }
 
 std::string FormatSample(int x, int y, int z) {

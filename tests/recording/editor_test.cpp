@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -299,6 +300,54 @@ TEST_F(PathList, ValueDialogRefusesOutOfRangeAndNonIntegers) {
     EXPECT_EQ(prompts.messages[0].text, "Please enter an integer between -60 and 60.");
     EXPECT_EQ(prompts.messages[1].text, "Please enter an integer.");
     EXPECT_EQ(Entries(), Entries({0, 1, 2, 3, 4}));
+}
+
+// An hour of path works like five samples: the keyboard and the scroll bar reach its end, a
+// double-click there edits the entry under the pointer, the buttons act on it, and the
+// write-back leaves exactly the edited path.
+TEST_F(PathList, AnHourLongPathScrollsSelectsAndEditsAtItsEnd) {
+    constexpr int kSamples = 72000;
+    std::string bytes = "[PathName]\r\nPN=/snd/walk.wav\r\n[A3dRecPos]\r\n";
+    for (int i = 0; i < kSamples; ++i)
+        bytes += SampleKey(i) + "=" + FormatSample(i % 121 - 60, i % 61 - 30, i % 13) + "\r\n";
+    testenv::WriteFile(work, bytes);
+    QWidget* w = Open();
+    QListWidget* entries = Item<QListWidget>(w, CEventListDlg::IDC_ENTRIES);
+    ASSERT_NE(entries, nullptr);
+    ASSERT_EQ(list->m_listEntries.GetCount(), kSamples);
+
+    entries->setFocus();
+    QTest::keyClick(entries, Qt::Key_End);
+    EXPECT_EQ(list->m_listEntries.GetCurSel(), kSamples - 1);
+    EXPECT_EQ(entries->verticalScrollBar()->value(), entries->verticalScrollBar()->maximum());
+    QTest::keyClick(entries, Qt::Key_PageUp);
+    const int afterPageUp = list->m_listEntries.GetCurSel();
+    EXPECT_LT(afterPageUp, kSamples - 1);
+    EXPECT_GT(afterPageUp, kSamples - 40);
+
+    // The last row, as the user double-clicks it once the list shows its end.
+    entries->scrollToBottom();
+    const QPoint last = entries->visualItemRect(entries->item(kSamples - 1)).center();
+    ASSERT_TRUE(entries->viewport()->rect().contains(last));
+    WhenOpen("Edit Value", [](QWidget* value) {
+        EXPECT_EQ(Item<QLineEdit>(value, CEditValueDlg::IDC_VALUE_X)->text(),
+                  QString::number((kSamples - 1) % 121 - 60));
+        Enter(value, "7", "8", "9");
+        Click(value, IDOK);
+    });
+    QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, last);
+    QTest::mouseDClick(entries->viewport(), Qt::LeftButton, {}, last);
+    EXPECT_EQ(list->m_listEntries.GetCurSel(), kSamples - 1);
+
+    Click(w, kUp); // the edited entry moves to kSamples - 2
+    list->m_listEntries.SetCurSel(0);
+    Click(w, kDel); // and everything after the first entry moves up one
+    Click(w, CEventListDlg::IDC_WRITEBACK);
+    EXPECT_EQ(ReadSample(work, kSamples - 3), "007 008 009 ");
+    EXPECT_EQ(ReadSample(work, kSamples - 2),
+              FormatSample((kSamples - 2) % 121 - 60, (kSamples - 2) % 61 - 30, (kSamples - 2) % 13));
+    EXPECT_EQ(ReadSample(work, kSamples - 1), "");
+    EXPECT_EQ(ReadSample(work, 0), FormatSample(1 % 121 - 60, 1 % 61 - 30, 1));
 }
 
 // From the main dialog's button: the loaded .a3d file is handed over, and the editor runs modally.

@@ -470,6 +470,9 @@ bool CDialog::CreateItems() {
         } else if (item.kind == "listbox") {
             auto* l = new QListWidget(w);
             l->setSelectionMode(QAbstractItemView::SingleSelection);
+            // Rows of one font are one height: the view lays out a long list without measuring
+            // every row.
+            l->setUniformItemSizes(true);
             l->setSortingEnabled(item.HasStyle("sort"));
             for (const std::string& s : item.initStrings)
                 l->addItem(QString::fromStdString(s));

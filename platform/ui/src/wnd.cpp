@@ -429,6 +429,18 @@ int CListBox::AddString(const std::string& s) {
     return l->row(item);
 }
 
+int CListBox::AddStrings(const std::vector<std::string>& items) {
+    QListWidget* l = List(m_hWnd);
+    if (!l)
+        return LB_ERR;
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(items.size()));
+    for (const std::string& s : items)
+        texts.push_back(QString::fromStdString(s));
+    l->addItems(texts);
+    return l->count() - 1;
+}
+
 int CListBox::InsertString(int index, const std::string& s) {
     QListWidget* l = List(m_hWnd);
     if (!l || index < -1 || index > l->count())

@@ -220,6 +220,9 @@ class CListBox : public CWnd {
 public:
     int ResetContent();
     int AddString(const std::string& s);
+    // Adds them all at the end in one step (a long list is laid out once, not once per entry);
+    // the index of the last, or LB_ERR.
+    int AddStrings(const std::vector<std::string>& items);
     int InsertString(int index, const std::string& s);
     int DeleteString(int index);
     int GetCurSel() const;
