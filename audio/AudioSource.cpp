@@ -110,7 +110,11 @@ HRESULT CAudioSource::CreateSource(IDirectSound* ds, const char* path, int locat
     desc.dwReserved = 0;
 
     WaveInfo info;
-    BYTE* samples = ReadWaveFile(path, &info);
+    BYTE* samples = ReadWaveFile(path, &info, WAVE_MAX_DATA_BYTES);
+    // Refused before its samples are read, with the code the buffer would refuse it with after;
+    // the box then names the file's reason (a data chunk too large for one sound buffer).
+    if (!samples && info.dwDataSize > WAVE_MAX_DATA_BYTES)
+        return DSERR_INVALIDPARAM;
     if (!samples) {
         ReportRefusedWave(path, true);
         return -1;

@@ -15,7 +15,7 @@ using riff::Le16;
 using riff::Le32;
 using riff::ReadFull;
 
-BYTE* CAudioSource::ReadWaveFile(const char* path, WaveInfo* info) {
+BYTE* CAudioSource::ReadWaveFile(const char* path, WaveInfo* info, size_t maxBytes) {
     if (!path || !info)
         return nullptr;
     // Only a regular file has an end: a device or a FIFO would be read forever (and opening a
@@ -31,6 +31,7 @@ BYTE* CAudioSource::ReadWaveFile(const char* path, WaveInfo* info) {
     const off_t fileSize = st.st_size;
 
     BYTE* result = nullptr;
+    size_t tooLong = 0; // the size of the last data too large to read, when it is the last pair
     BYTE head[12];
     size_t got = ReadFull(fd, head, sizeof head);
     while (got == sizeof head) {
@@ -55,6 +56,14 @@ BYTE* CAudioSource::ReadWaveFile(const char* path, WaveInfo* info) {
         const off_t here = lseek(fd, 0, SEEK_CUR);
         const size_t left = fileSize > here ? size_t(fileSize - here) : 0;
         const size_t want = std::min<size_t>(Le32(chunk + 4), left);
+        if (want > maxBytes) {
+            // Measured, not read: the caller cannot hold it, and reading it would only fill memory.
+            std::free(result);
+            result = nullptr;
+            tooLong = want;
+            lseek(fd, off_t(want), SEEK_CUR);
+            continue;
+        }
         BYTE* block = static_cast<BYTE*>(std::malloc(std::max<size_t>(want, 1)));
         if (!block)
             break;
@@ -68,7 +77,10 @@ BYTE* CAudioSource::ReadWaveFile(const char* path, WaveInfo* info) {
         info->dwDataSize = DWORD(read);
         std::free(result);
         result = block;
+        tooLong = 0;
     }
     close(fd);
+    if (!result && tooLong)
+        info->dwDataSize = DWORD(std::min<size_t>(tooLong, UINT32_MAX));
     return result;
 }

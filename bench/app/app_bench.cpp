@@ -285,13 +285,15 @@ BENCHMARK(BM_StartupToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond
 
 // Runs this executable as a child holding the main dialog (with the WAV loaded, or without) and
 // reads back its high-water mark in kB.
-long ChildPeakKb(const Stage& s, bool withWav, std::string& why) {
+long ChildPeakKb(const Stage& s, bool withWav, std::string& why, const std::string& wav = {}) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return -1;
     std::vector<std::string> argv = {"/proc/self/exe", "--hold-wav"};
     if (withWav)
-        argv.push_back(s.wav);
+        argv.push_back(wav.empty() ? s.wav : wav);
+    if (!wav.empty())
+        argv.push_back("refused");
     const pid_t pid = Spawn(argv, s.env, fds[1]);
     close(fds[1]);
     std::string out;
@@ -333,8 +335,41 @@ void BM_PeakMemoryMinuteStereoWav(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakMemoryMinuteStereoWav)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// An hour of stereo (635 MB of samples, more than one sound buffer holds) chosen: refused from
+// its head, so the process never holds it. Target: peak under 100 MB.
+void BM_PeakMemoryHourStereoWavRefused(benchmark::State& state) {
+    Stage& s = *g_stage;
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    const std::string hour = s.home.path().toStdString() + "/hour-stereo.wav";
+    {
+        const uint32_t data = 44100u * 4u * 3600u;
+        std::ofstream(hour, std::ios::binary) << wavfixture::PcmHead(2, 44100, 16, data);
+        // Sparse: silence that takes no disk.
+        if (::truncate(hour.c_str(), off_t(44 + uint64_t(data))) != 0) {
+            state.SkipWithError("the hour-long file could not be made");
+            return;
+        }
+    }
+    double sum = 0;
+    for (auto _ : state) {
+        std::string why;
+        const long kb = ChildPeakKb(s, true, why, hour);
+        if (kb < 0) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        sum += double(kb) / 1024.0;
+    }
+    state.counters["peak_MB"] = benchmark::Counter(sum, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PeakMemoryHourStereoWavRefused)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The child: the main dialog as the program builds it, shown and painted, the marker made and the
 // WAV loaded as OPEN loads it; a few hundred milliseconds of playing, then the high-water mark.
+// With "refused" after the file, the load must fail with the reason that it is too long.
 int HoldWav(int argc, char** argv) {
     QApplication app(argc, argv);
     ui::SetCurrentResourceModule(QuorvelResources());
@@ -347,12 +382,20 @@ int HoldWav(int argc, char** argv) {
             return 2;
         dlg.Invalidate(false);
         dlg.UpdateWindow();
+        const bool refused = argc > 3 && std::strcmp(argv[3], "refused") == 0;
         if (argc > 2) {
             dlg.CreateMarker();
             dlg.LoadSound(argv[2]);
             dlg.SetSourcePosition(0, 0, 0);
-            if (!dlg.m_pSource)
+            if (!dlg.m_pSource != refused)
                 result = 3;
+        }
+        if (refused) {
+            if (prompts.messages.size() == 1 &&
+                prompts.messages[0].text.find("too large for one sound buffer") != std::string::npos)
+                prompts.messages.clear();
+            else
+                result = 5;
         }
         const auto until = Clock::now() + std::chrono::milliseconds(300);
         while (Clock::now() < until) {

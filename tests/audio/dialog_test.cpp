@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -159,6 +161,49 @@ TEST_F(DialogAudioTest, FailedLoadIsReportedTearsDownAndTheNextSoundComesBack) {
     ASSERT_NE(dlg.m_pSource->m_pBuffer3D, nullptr);
     EXPECT_EQ(plan.Count("IDirectSound3DListener::SetRolloffFactor"), 2);
     EXPECT_GT(Level(), 0.01);
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+// Bytes this process has read from files so far.
+long long BytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
+}
+
+// An hour of stereo is more than one sound buffer holds: it is refused from its head, before a
+// sample is read, with the reason under the code, and the sound system goes down as for any
+// failed load.
+TEST_F(DialogAudioTest, AnHourOfStereoIsRefusedBeforeItsSamplesAreRead) {
+    ASSERT_EQ(dlg.CreateAudio(), 0);
+    const uint32_t data = 44100u * 4u * 3600u; // 635 MB
+    const std::string hour = wavfixture::Write("hour.wav", wavfixture::PcmHead(2, 44100, 16, data));
+    // Sparse: the samples read as silence and take no disk.
+    ASSERT_EQ(::truncate(hour.c_str(), off_t(44 + uint64_t(data))), 0);
+    plan.ClearCalls();
+    const long long before = BytesRead();
+    dlg.LoadSound(hour.c_str());
+    EXPECT_LT(BytesRead() - before, 1 << 20);
+    EXPECT_EQ(plan.Count("IDirectSound::CreateSoundBuffer"), 0);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    // The system's sentence, then the file's reason on the next line.
+    EXPECT_EQ(prompts.messages[0].caption, "A3D Tutorial");
+    const std::string& text = prompts.messages[0].text;
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Error, " + hour + " could not be loaded");
+    EXPECT_NE(text.find("too large for one sound buffer", text.find('\n')), std::string::npos) << text;
+    EXPECT_EQ(dlg.m_pSource, nullptr);
+    EXPECT_EQ(dlg.m_pAudio, nullptr);
+    EXPECT_EQ(sound::testing::LiveObjects(), 0);
+
+    // The next sound that fits comes back as after any failed load.
+    prompts.messages.clear();
+    dlg.LoadSound(tone.c_str());
+    ASSERT_NE(dlg.m_pSource, nullptr);
+    EXPECT_NE(dlg.m_pSource->m_pBuffer3D, nullptr);
     EXPECT_TRUE(prompts.messages.empty());
 }
 

@@ -78,6 +78,37 @@ TEST(ReadWaveFile, KeepsTheLastCompleteFormatAndDataPair) {
     std::free(block);
 }
 
+// Data larger than the caller can hold is measured, not read; a later pair that fits still wins.
+TEST(ReadWaveFile, MeasuresDataTooLargeToHoldWithoutReadingIt) {
+    const std::string big = Chunk("fmt ", Format(1, 2, 44100, 16)) + Chunk("data", std::string(64, 'x'));
+    const std::string small = Chunk("fmt ", Format(1, 1, 8000, 8)) + Chunk("data", "abcd");
+    struct Case {
+        const char* what;
+        std::string pairs;
+        bool readable;
+        uint32_t dataSize;
+    };
+    const Case cases[] = {
+        {"too large alone", big, false, 64},
+        {"too large, then one that fits", big + small, true, 4},
+        {"one that fits, then too large", small + big, false, 64},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Write("limit" + std::to_string(n++) + ".wav", Riff("WAVE", c.pairs));
+        WaveInfo info;
+        BYTE* block = CAudioSource::ReadWaveFile(path.c_str(), &info, 63);
+        EXPECT_EQ(block != nullptr, c.readable);
+        EXPECT_EQ(info.dwDataSize, c.dataSize);
+        std::free(block);
+        // Without a limit every case reads.
+        block = CAudioSource::ReadWaveFile(path.c_str(), &info);
+        EXPECT_NE(block, nullptr);
+        std::free(block);
+    }
+}
+
 TEST(GetErrorName, NamesEveryKnownCodeAndNothingElse) {
     const std::pair<uint32_t, const char*> table[] = {
         {0x00000000, "No Error"},

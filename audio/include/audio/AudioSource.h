@@ -3,6 +3,9 @@
 
 #include "audio/AudioDevice.h"
 
+#include <cstdint>
+#include <string>
+
 constexpr int LOC_SOFTWARE = 0;
 constexpr int LOC_HARDWARE = 1;
 constexpr int LOC_DEFAULT = 2;
@@ -38,6 +41,9 @@ inline WAVEFORMATEX WaveFormatOf(const WaveInfo& info) {
     return format;
 }
 
+// The largest sample data one sound buffer holds.
+inline constexpr size_t WAVE_MAX_DATA_BYTES = DSBSIZE_MAX;
+
 class CAudioSource : public CAudioDevice {
 public:
     CAudioSource() = default;
@@ -50,8 +56,9 @@ public:
     HRESULT Play();
 
     // The samples of the file's "fmt "/"data" pair, allocated with malloc and owned by the
-    // caller (free); null when the file cannot be read.
-    static BYTE* ReadWaveFile(const char* path, WaveInfo* info);
+    // caller (free); null when the file cannot be read. Data of more than maxBytes is not read:
+    // then null, with its size in info->dwDataSize.
+    static BYTE* ReadWaveFile(const char* path, WaveInfo* info, size_t maxBytes = SIZE_MAX);
     // The box of a WAV file that cannot be played: the system's sentence, then (when the file
     // shows one) the reason and what is accepted. False, without a box, when the file shows no
     // reason (the refusal came from elsewhere).
