@@ -50,10 +50,13 @@ CPadrixCtrl::CPadrixCtrl() {
                       const int cellA = ClampCell(a[1]);
                       const int cellB = ClampCell(a[2]);
                       if (cellA != m_nCellA || cellB != m_nCellB) {
+                          // Only the cell the point leaves and the one it enters change.
+                          if (m_bActive)
+                              InvalidateCell(m_nCellA, m_nCellB);
                           m_nCellA = cellA;
                           m_nCellB = cellB;
                           if (m_bActive)
-                              InvalidateControl(nullptr, false);
+                              InvalidateCell(m_nCellA, m_nCellB);
                       }
                       if (result)
                           *result = VARIANT::Bool(true);
@@ -102,6 +105,16 @@ void CPadrixCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT&) {
     if (m_bFocus)
         DrawFocusMark(p, QRect(x0, y0, rcBounds.Width(), rcBounds.Height()));
     p->restore();
+}
+
+void CPadrixCtrl::InvalidateCell(int cellA, int cellB) {
+    RECT rc;
+    GetClientRect(&rc);
+    const PadAxis across{rc.right - rc.left}, down{rc.bottom - rc.top};
+    // One pixel more each way: the border and the next grid line frame the cell.
+    const RECT cell{across.CellStart(cellA) - 1, down.CellStart(cellB) - 1, across.CellStart(cellA + 1) + 1,
+                    down.CellStart(cellB + 1) + 1};
+    InvalidateControl(&cell, false);
 }
 
 void CPadrixCtrl::Pick(int cellA, int cellB) {

@@ -31,6 +31,8 @@ protected:
 
 private:
     void Pick(int cellA, int cellB);
+    // Repaints one cell, grid lines included.
+    void InvalidateCell(int cellA, int cellB);
 
     bool m_bActive = false; // shows the point once the host has activated the pad
     int m_nCellA = 3;       // the shown point, inside the grid

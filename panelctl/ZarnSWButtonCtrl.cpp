@@ -126,9 +126,15 @@ void CZarnSWButtonCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT&) {
         const QFontMetrics fm(font);
         return fm.horizontalAdvance(s) <= text.width() && fm.ascent() - fm.descent() / 2 <= text.height();
     };
-    const QString widest = QString::number(SwitchRange{}.min);
-    while (px > kMinFontPx && !fits(widest))
-        --px;
+    const QString fitKey = font.key() + QStringLiteral("/%1x%2").arg(text.width()).arg(text.height());
+    if (fitKey != m_fitKey) {
+        const QString widest = QString::number(SwitchRange{}.min);
+        while (px > kMinFontPx && !fits(widest))
+            --px;
+        m_fitKey = fitKey;
+        m_nFitPx = px;
+    }
+    px = m_nFitPx;
     while (px > kMinFontPx && !fits(number))
         --px;
     font.setPixelSize(px);

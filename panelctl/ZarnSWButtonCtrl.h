@@ -6,6 +6,8 @@
 #include "olectl/olecontrol.h"
 #include "panelctl/SwitchStep.h"
 
+#include <QString>
+
 #include <memory>
 
 class QTimer;
@@ -47,6 +49,10 @@ private:
     bool m_bFocus = false;
     WheelSteps m_wheel;
     std::unique_ptr<QTimer> m_repeat;
+    // The font size that fits the widest value of the range, for the font and box it was found
+    // for: measured once, not on every paint of a changing value.
+    QString m_fitKey;
+    int m_nFitPx = 0;
 };
 
 } // namespace panelctl

@@ -95,16 +95,22 @@ void CQuorvelDlg::OnPaint() {
         SetupScene(m_pScene, m_pCamera);
     }
 
+    // Only what the paint asks for is drawn: a moved marker repaints the view alone, a control
+    // its own rectangle, and the panel under the rendered view would be drawn twice.
+    const RECT view = ViewRect();
+    const bool rendersView = m_pViewport && m_pDevice;
     // While a drag moves the marker only the view is redrawn, so the panel does not flash through.
     if (!m_bLeftMoved && !m_bRightMoved) {
         CPaintDC dc(this);
-        std::unique_ptr<CDC> memory = CDC::CreateCompatibleDC(&dc);
-        const CBitmap* previous = memory->SelectObject(&PanelPicture(dc.DeviceScale()));
-        dc.BitBlt(0, 0, PANEL_COPY_WIDTH, PANEL_COPY_HEIGHT, memory.get(), 0, 0, SRCCOPY);
-        memory->SelectObject(previous);
+        if (!rendersView || dc.ExcludeClipRect(&view) != NULLREGION) {
+            std::unique_ptr<CDC> memory = CDC::CreateCompatibleDC(&dc);
+            const CBitmap* previous = memory->SelectObject(&PanelPicture(dc.DeviceScale()));
+            dc.BitBlt(0, 0, PANEL_COPY_WIDTH, PANEL_COPY_HEIGHT, memory.get(), 0, 0, SRCCOPY);
+            memory->SelectObject(previous);
+        }
     }
 
-    if (m_pViewport && m_pDevice) {
+    if (rendersView && CPaintDC(this).RectVisible(&view)) {
         if (m_pViewport->Clear() != D3DRM_OK)
             AfxMessageBox(tr("Clear() failed!").toStdString());
         if (m_pViewport->Render(m_pScene) != D3DRM_OK)

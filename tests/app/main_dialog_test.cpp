@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLibrary>
+#include <QPaintEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -266,6 +267,63 @@ TEST_F(MainDialog, PadsAndSwitchesMoveTheSourceOnlyOnceThereIsASound) {
     QTest::keyClick(Control(CQuorvelDlg::IDC_SWITCH_X), Qt::Key_Down);
     EXPECT_EQ(m_dlg->m_nPosX, -6);
     EXPECT_TRUE(m_prompts.messages.empty());
+}
+
+// Every paint a widget receives, with its region.
+class PaintLog : public QObject {
+public:
+    void Watch(QWidget* w) { w->installEventFilter(this); }
+    std::map<QWidget*, QRegion> painted;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            painted[static_cast<QWidget*>(o)] += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+// A playback tick that moves the source along X repaints the view, the X read-out and switch,
+// and the two cells of each pad showing X; nothing else, and nothing twice: the panel is not
+// drawn under the view, nor the dialog under the controls. What shows is what a full repaint
+// shows.
+TEST_F(MainDialog, APlaybackTickRepaintsOnlyWhatChanged) {
+    Create();
+    ChooseSound();
+    testenv::WriteFile(m_dlg->WorkFilePath(),
+                       "[PathName]\r\nPN=" + m_wave + "\r\n[A3dRecPos]\r\nREC00=010 000 000 \r\n");
+    QWidget* dialog = m_dlg->Widget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QApplication::processEvents();
+    PaintLog log;
+    log.Watch(dialog);
+    const std::vector<int> controls = {1007, 1008, 1009, 1011, 1012, 1013, 1022, 1023, 1024};
+    for (int id : controls)
+        log.Watch(Control(id));
+
+    m_dlg->OnClickPlay();
+    m_dlg->KillTimer(TIMER_PLAY); // this test is the timer
+    m_dlg->OnTimer(TIMER_PLAY);
+    QApplication::processEvents();
+    ExpectPosition(10, 0, 0);
+
+    EXPECT_EQ(log.painted[dialog], QRegion(0, 0, 300, 300));
+    for (int id : {1009, 1012, 1013, 1023, 1024})
+        EXPECT_TRUE(log.painted[Control(id)].isEmpty()) << id << " did not change";
+    for (int id : {1011, 1022})
+        EXPECT_FALSE(log.painted[Control(id)].isEmpty()) << id;
+    for (int id : {1007, 1008}) {
+        const QRegion cells = log.painted[Control(id)];
+        EXPECT_FALSE(cells.isEmpty()) << id;
+        EXPECT_LE(cells.boundingRect().width(), Control(id)->width() / 3) << id << ": two neighbouring cells";
+    }
+
+    const QImage shown = dialog->grab().toImage();
+    m_dlg->Invalidate(false);
+    m_dlg->UpdateWindow();
+    for (int id : controls)
+        Control(id)->repaint();
+    EXPECT_EQ(dialog->grab().toImage(), shown);
 }
 
 TEST_F(MainDialog, PadEventTakesItsSecondAndThirdParameters) {

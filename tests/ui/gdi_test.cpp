@@ -115,6 +115,33 @@ TEST(Gdi, PaintClipLimitsDrawingAndSuspendLetsAnotherPainterIn) {
     EXPECT_EQ(image.pixel(42, 42), qRgb(255, 0, 0));
 }
 
+// A paint context can leave out what another party draws anyway; with nothing left it draws
+// nothing at all, not everything (an empty clip otherwise means the whole image).
+TEST(Gdi, ExcludedRectanglesAreNotDrawnAndNothingLeftDrawsNothing) {
+    QImage image = White(50, 50);
+    CDC dc(&image, QRegion(0, 0, 30, 30));
+    const RECT left{0, 0, 20, 30};
+    EXPECT_TRUE(dc.RectVisible(&left));
+    dc.FillSolidRect({0, 0, 50, 50}, RGB(0, 0, 0)); // a painter is open while the clip changes
+    EXPECT_EQ(dc.ExcludeClipRect(&left), SIMPLEREGION);
+    EXPECT_FALSE(dc.RectVisible(&left));
+    const RECT outside{30, 30, 50, 50};
+    EXPECT_FALSE(dc.RectVisible(&outside));
+    dc.FillSolidRect({0, 0, 50, 50}, RGB(0, 0, 255));
+    const RECT rest{20, 0, 30, 30};
+    EXPECT_EQ(dc.ExcludeClipRect(&rest), NULLREGION);
+    EXPECT_FALSE(dc.RectVisible(&rest));
+    dc.FillSolidRect({0, 0, 50, 50}, RGB(255, 0, 0));
+    CBitmap red(QImage(50, 50, QImage::Format_RGB32));
+    auto mem = CDC::CreateCompatibleDC(&dc);
+    mem->SelectObject(static_cast<const CBitmap*>(&red));
+    EXPECT_TRUE(dc.BitBlt(0, 0, 50, 50, mem.get(), 0, 0, SRCCOPY));
+    dc.Suspend();
+    EXPECT_EQ(image.pixel(5, 5), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(25, 5), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(40, 40), qRgb(255, 255, 255));
+}
+
 TEST(Gdi, FontFromDescriptionKeepsStyleAndSubstitutesMissingFaces) {
     FONTDESC desc{"No Such Face At All", 8.25, 700, 136, true, true, false};
     CFont font(desc);

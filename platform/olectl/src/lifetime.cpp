@@ -28,6 +28,10 @@ HRESULT COleControl::CreateControlWindow(HWND parent, const RECT& rc, int id, HW
         cs.cy = m_initialSize.cy;
     }
     auto* w = new COleControlWidget(this, parentWidget);
+    // A windowed control erases its whole rectangle before it draws (Paint): its container need
+    // not paint what lies under it each time it changes.
+    if (!(GetControlFlags() & windowlessActivate))
+        w->setAttribute(Qt::WA_OpaquePaintEvent);
     w->setGeometry(cs.x, cs.y, cs.cx, cs.cy);
     m_rect = {cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy};
     m_extent = {cs.cx, cs.cy};

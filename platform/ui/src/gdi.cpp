@@ -45,6 +45,7 @@ void CDC::SetTarget(QImage* image, const QRegion& clip) {
     m_painter = nullptr;
     m_image = image;
     m_clip = clip;
+    m_clippedAway = false;
 }
 
 std::unique_ptr<CDC> CDC::CreateCompatibleDC(CDC*) {
@@ -60,6 +61,8 @@ CDC::~CDC() {
 QPainter* CDC::Painter() const {
     if (m_painter)
         return m_painter;
+    if (m_clippedAway)
+        return nullptr;
     QImage* target = m_image;
     if (m_memory)
         target = m_drawBitmap ? &m_drawBitmap->Image() : nullptr;
@@ -184,9 +187,35 @@ const QImage* CDC::SourceImage() const {
     return nullptr;
 }
 
+bool CDC::RectVisible(const RECT* rc) const {
+    if (!rc || m_clippedAway)
+        return false;
+    const QRect r = ToQRect(*rc);
+    if (m_image)
+        return m_clip.isEmpty() ? r.intersects(m_image->rect()) : m_clip.intersects(r);
+    if (m_painter && m_painter->hasClipping())
+        return m_painter->clipRegion().intersects(r);
+    return !r.isEmpty();
+}
+
+int CDC::ExcludeClipRect(const RECT* rc) {
+    if (m_clippedAway)
+        return NULLREGION;
+    if (!rc || !m_image)
+        return 0; // ERROR: only a paint context over a surface keeps its own clip
+    Suspend();    // the next painter opens with the new clip
+    m_clip = (m_clip.isEmpty() ? QRegion(m_image->rect()) : m_clip) - ToQRect(*rc);
+    m_clippedAway = m_clip.isEmpty();
+    if (m_clippedAway)
+        return NULLREGION;
+    return m_clip.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
 bool CDC::Copy(const QRect& to, CDC* src, const QRect& from) {
     if (!src)
         return false;
+    if (m_clippedAway)
+        return true; // nothing of the copy would show
     const QImage* image = src->SourceImage();
     QPainter* p = Painter();
     if (!image || image->isNull() || !p)

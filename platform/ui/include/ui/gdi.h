@@ -18,6 +18,8 @@ class CWnd;
 constexpr int SRCCOPY = 0x00CC0020;
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
+// What is left of a clip region.
+constexpr int NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3;
 constexpr UINT TA_LEFT = 0;
 constexpr UINT TA_RIGHT = 2;
 constexpr UINT TA_CENTER = 6;
@@ -115,6 +117,12 @@ public:
     // The image a copy from this DC reads (selected bitmap, surface or painted image), or nullptr.
     const QImage* SourceImage() const;
 
+    // Whether any part of rc lies inside what this DC may draw into (a paint: its region).
+    bool RectVisible(const RECT* rc) const;
+    // Takes rc out of what a paint context over a surface may draw into; NULLREGION when nothing
+    // is left, 0 for other DCs.
+    int ExcludeClipRect(const RECT* rc);
+
 protected:
     void SetTarget(QImage* image, const QRegion& clip);
 
@@ -127,6 +135,7 @@ private:
     mutable std::unique_ptr<QPainter> m_ownPainter; // image and memory DCs
     QImage* m_image = nullptr;                      // image DC target
     QRegion m_clip;
+    bool m_clippedAway = false; // every pixel excluded (an empty m_clip means none is)
     bool m_memory = false;
     const CBitmap* m_bitmap = nullptr; // memory DC
     CBitmap* m_drawBitmap = nullptr;   // memory DC selected for drawing
