@@ -8,6 +8,7 @@
 #include "EventListDlg.h"
 #include "recording/WorkFile.h"
 #include "ui/prompt.h"
+#include "ui/testing.h"
 
 #include <QApplication>
 

@@ -8,10 +8,11 @@
 #include "app/ControlWrappers.h"
 #include "app/QuorvelDlg.h"
 #include "ole/create.h"
-#include "recording/EventListDlg.h"
+#include "EventListDlg.h"
 #include "recording/WorkFile.h"
 #include "sound/testing.h"
 #include "ui/prompt.h"
+#include "ui/testing.h"
 #include "win/files.h"
 #include "win/profile.h"
 
@@ -178,8 +179,8 @@ int main(int argc, char** argv) {
     sound::testing::Loopback loopback;
     if (!RegisterLibrary(PANELCTL_LIBRARY) || !RegisterLibrary(ZARNBUTTON_LIBRARY))
         return 1;
-    for (const CLSID& c :
-         {CLSID_VornButton, CLSID_Padrix, CLSID_Vorntext, CLSID_ZarnSWButton, CLSID_ZarnButton}) {
+    for (const CLSID& c : {panelctl::CLSID_VornButton, panelctl::CLSID_Padrix, panelctl::CLSID_Vorntext,
+                           panelctl::CLSID_ZarnSWButton, CLSID_ZarnButtonCtrl}) {
         ole::ComPtr<IUnknown> control;
         if (FAILED(CoCreateInstance(c, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, control.put_void()))) {
             std::fprintf(stderr, "class %s cannot be created\n", ole::GuidToString(c).c_str());
