@@ -12,7 +12,12 @@
 #include "ui/resource.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPoint>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -26,9 +31,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <string>
 #include <sys/wait.h>
@@ -214,6 +221,31 @@ public:
         return found;
     }
 
+    // The pixels of part of the window, as the screen shows them.
+    std::vector<uint32_t> Pixels(xcb_window_t w, QRect r) {
+        auto* img =
+            xcb_get_image_reply(m_conn,
+                                xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, w, int16_t(r.x()),
+                                              int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height()), ~0u),
+                                nullptr);
+        std::vector<uint32_t> px;
+        if (img) {
+            const auto* p = reinterpret_cast<const uint32_t*>(xcb_get_image_data(img));
+            px.assign(p, p + xcb_get_image_data_length(img) / 4);
+        }
+        free(img);
+        return px;
+    }
+
+    // Where the window's client area begins on the screen.
+    QPoint Origin(xcb_window_t w) {
+        auto* t = xcb_translate_coordinates_reply(m_conn, xcb_translate_coordinates(m_conn, w, m_root, 0, 0),
+                                                  nullptr);
+        const QPoint p = t ? QPoint(t->dst_x, t->dst_y) : QPoint();
+        free(t);
+        return p;
+    }
+
     // True when the window shows this part of the panel picture exactly.
     bool Shows(xcb_window_t w, const QImage& art, QRect r) {
         auto* img =
@@ -282,6 +314,187 @@ void BM_StartupToFirstPaint(benchmark::State& state) {
     state.counters["startup_peak_MB"] = benchmark::Counter(hwmSum, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_StartupToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Seconds of CPU the process has used so far, all its threads (utime + stime of /proc/<pid>/stat).
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string f;
+    long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i) {
+        if (i == 14)
+            utime = std::atoll(f.c_str());
+        if (i == 15)
+            stime = std::atoll(f.c_str());
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Percent of one core the process uses over `seconds`.
+double CpuPercent(pid_t pid, double seconds) {
+    const double before = CpuSeconds(pid);
+    const auto t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    return 100.0 * (CpuSeconds(pid) - before) / wall;
+}
+
+// The centre of a control of the main dialog in client pixels, from its template (dialog units
+// 6 x 13 for the dialog's font: 1.5 px across, 1.625 px down, rounded half away from zero).
+QPoint ControlCentre(int id) {
+    QFile f(QStringLiteral(MAIN_DIALOG_TEMPLATE));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    for (const QJsonValue item : QJsonDocument::fromJson(f.readAll())["items"].toArray()) {
+        if (item["id"].toInt() != id)
+            continue;
+        const QJsonArray r = item["rect"].toArray();
+        const auto across = [](int u) { return (u * 6 * 2 + 4) / 8; };
+        const auto down = [](int u) { return (u * 13 * 2 + 8) / 16; };
+        const int x = r[0].toInt(), y = r[1].toInt(), w = r[2].toInt(), h = r[3].toInt();
+        return {(across(x) + across(x + w)) / 2, (down(y) + down(y + h)) / 2};
+    }
+    return {};
+}
+
+// The user's hands: xdotool on the private server; true when it ran and succeeded.
+bool Xdo(const Stage& s, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"/usr/bin/xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t pid = Spawn(argv, s.env);
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The CPU of the real program as a user has it, 20 s in each state: with no sound chosen, with a
+// sound looping, while a recorded path plays, and while the marker is dragged continuously
+// (100 pointer moves a second). Targets: under 0.2 %, about the mixer's own 1 %, under 3 % and
+// under 5 % of a core.
+void BM_CpuOfTheRealProgram(benchmark::State& state) {
+    Stage& s = *g_stage;
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    Screen screen(s.display);
+    constexpr double kSeconds = 20;
+    const std::string work = s.home.path().toStdString() + "/state/quorvel/a3dsave.tmp";
+    double idle = 0, looping = 0, playing = 0, dragging = 0, moves = 0;
+    for (auto _ : state) {
+        const pid_t pid = Spawn({QUORVEL_EXE}, s.env);
+        std::optional<xcb_window_t> w;
+        for (const auto t0 = Clock::now(); !w && Clock::now() - t0 < std::chrono::seconds(20);) {
+            w = screen.MainWindow();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!w) {
+            Finish(pid);
+            state.SkipWithError("the main window never showed");
+            return;
+        }
+        const QPoint origin = screen.Origin(*w);
+        const auto at = [&](QPoint p) {
+            return std::vector<std::string>{std::to_string(origin.x() + p.x()),
+                                            std::to_string(origin.y() + p.y())};
+        };
+        const auto click = [&](QPoint p) {
+            std::vector<std::string> a = {"mousemove"};
+            for (const std::string& c : at(p))
+                a.push_back(c);
+            a.insert(a.end(), {"sleep", "0.1", "click", "1"});
+            return Xdo(s, a);
+        };
+        const QRect view(0, 0, 300, 300);
+        const auto fail = [&](const char* why) {
+            Finish(pid);
+            state.SkipWithError(why);
+        };
+        std::this_thread::sleep_for(std::chrono::seconds(2)); // past the start-up's own work
+        idle = CpuPercent(pid, kSeconds);
+        const std::vector<uint32_t> empty = screen.Pixels(*w, view);
+
+        // OPEN, and the WAV's full path typed into the file dialog.
+        click(ControlCentre(CQuorvelDlg::IDC_WAVE));
+        // (xdotool's type takes every word after it as text: the Return is a command of its own.)
+        const std::vector<std::string> dialog = {"search", "--onlyvisible", "--name", "^Open$"};
+        if (!Xdo(s, {"search", "--sync", "--onlyvisible", "--name", "^Open$", "windowfocus", "--sync", "%1",
+                     "sleep", "0.3", "type", "--delay", "4", s.wav}))
+            return fail("the file dialog did not open");
+        // The name field's completion list may take the first Return, as it does for a user.
+        for (int i = 0; i < 20 && Xdo(s, dialog); ++i) {
+            if (i % 5 == 0)
+                Xdo(s, {"key", "Return"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        if (Xdo(s, dialog))
+            return fail("the file dialog did not take the file");
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        if (screen.Pixels(*w, view) == empty)
+            return fail("the marker did not appear: the sound was not opened");
+        looping = CpuPercent(pid, kSeconds);
+
+        // An hour-long recorded path, played.
+        {
+            std::string path = "[PathName]\r\nPN=" + s.wav + "\r\n[A3dRecPos]\r\n";
+            for (int i = 0; i < 72000; ++i) {
+                char value[64];
+                std::snprintf(value, sizeof value, "REC%02d=%03d %03d %03d \r\n", i, i % 121 - 60,
+                              (i / 3) % 121 - 60, (i / 7) % 121 - 60);
+                path += value;
+            }
+            std::ofstream(work, std::ios::binary) << path;
+        }
+        click(ControlCentre(CQuorvelDlg::IDC_PLAY));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const std::vector<uint32_t> played = screen.Pixels(*w, view);
+        playing = CpuPercent(pid, kSeconds);
+        if (screen.Pixels(*w, view) == played)
+            return fail("the marker did not move: the path did not play");
+        // A path without samples ends the playback at its next tick, back at the origin.
+        std::ofstream(work, std::ios::binary | std::ios::trunc) << "[PathName]\r\nPN=" << s.wav << "\r\n";
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+
+        // Dragging the marker to and fro at 100 moves a second, from where the origin is drawn.
+        const QPoint marker(152, 122);
+        std::vector<std::string> drag = {"mousemove"};
+        for (const std::string& c : at(marker))
+            drag.push_back(c);
+        drag.insert(drag.end(), {"sleep", "0.2", "mousedown", "1"});
+        const int steps = int(kSeconds * 100) + 200;
+        for (int i = 0; i < steps; ++i) {
+            drag.push_back("mousemove");
+            for (const std::string& c : at(marker + QPoint((i % 40 < 20 ? i % 20 : 20 - i % 20) * 2, 0)))
+                drag.push_back(c);
+            drag.insert(drag.end(), {"sleep", "0.01"});
+        }
+        drag.insert(drag.end(), {"mouseup", "1"});
+        std::vector<std::string> argv = {"/usr/bin/xdotool"};
+        argv.insert(argv.end(), drag.begin(), drag.end());
+        const auto d0 = Clock::now();
+        const pid_t hands = Spawn(argv, s.env);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const std::vector<uint32_t> dragged = screen.Pixels(*w, view);
+        std::this_thread::sleep_for(std::chrono::milliseconds(130));
+        const bool moved = screen.Pixels(*w, view) != dragged;
+        dragging = CpuPercent(pid, kSeconds);
+        int status = 0;
+        waitpid(hands, &status, 0);
+        moves = steps / std::chrono::duration<double>(Clock::now() - d0).count();
+        if (!moved)
+            return fail("the marker did not follow the drag");
+        Finish(pid);
+    }
+    state.counters["idle_pct"] = idle;
+    state.counters["looping_pct"] = looping;
+    state.counters["playing_pct"] = playing;
+    state.counters["dragging_pct"] = dragging;
+    state.counters["drag_moves_per_s"] = moves;
+}
+BENCHMARK(BM_CpuOfTheRealProgram)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Runs this executable as a child holding the main dialog (with the WAV loaded, or without) and
 // reads back its high-water mark in kB.

@@ -10,8 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+#include <chrono>
+#include <string>
 #include <vector>
 
 namespace {
@@ -368,6 +376,58 @@ TEST(SoundDevice, BuffersOutliveTheirDevice) {
     b3->Release();
     EXPECT_FALSE(loop.HasDevice());
     EXPECT_EQ(sound::testing::LiveObjects(), 0);
+}
+
+// The threads of this process right now.
+std::set<std::string> Threads() {
+    std::set<std::string> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(entry.path().filename().string());
+    return ids;
+}
+
+// Whether any of these threads is still there a second later (a joined thread leaves the task
+// list a moment after its join returns).
+bool AnyAlive(const std::set<std::string>& threads) {
+    for (int i = 0; i < 100; ++i) {
+        const std::set<std::string> now = Threads();
+        if (std::none_of(threads.begin(), threads.end(), [&](const std::string& t) { return now.count(t); }))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The threads that started since `before`.
+std::set<std::string> Started(const std::set<std::string>& before) {
+    std::set<std::string> started;
+    for (const std::string& t : Threads())
+        if (!before.count(t))
+            started.insert(t);
+    return started;
+}
+
+// An output device starts mixing with its first Play: standing open with nothing to play, it
+// has no mixer running to mix silence. (Each test runs in a process of its own, so OpenAL Soft
+// starts here with the null output.)
+TEST(SoundDevice, TheMixerStartsWithTheFirstPlay) {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    setenv("ALSOFT_CONF", "/dev/null", 1);
+    IDirectSound* ds = nullptr;
+    ASSERT_EQ(A3dCreate(nullptr, &ds, nullptr), DS_OK);
+    WAVEFORMATEX fmt = Pcm(1, 16);
+    const std::vector<BYTE> tone = Tone(4800, 1);
+    DSBUFFERDESC d{20, 0xF2, DWORD(tone.size()), 0, &fmt};
+    IDirectSoundBuffer* b = nullptr;
+    ASSERT_EQ(ds->CreateSoundBuffer(&d, &b, nullptr), DS_OK);
+    const std::set<std::string> open = Threads();
+    ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    const std::set<std::string> mixer = Started(open);
+    EXPECT_FALSE(mixer.empty()) << "the mixer was running before anything played";
+    b->Release();
+    ds->Release();
+    // Closing the device ends its mixer.
+    EXPECT_FALSE(AnyAlive(mixer));
 }
 
 // The layer's fault plan has the shape every layer's plan has.

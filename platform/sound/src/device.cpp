@@ -212,6 +212,35 @@ void ResetDevice(Device& dev, OutputMode mode) {
     FallBackToSpeakers(dev, mode);
 }
 
+namespace {
+// ALC_SOFT_pause_device, when the library has it (the loopback device renders only on request).
+struct PauseCalls {
+    LPALCDEVICEPAUSESOFT pause = nullptr;
+    LPALCDEVICERESUMESOFT resume = nullptr;
+};
+PauseCalls PauseCallsOf(const Device& d) {
+    if (d.loopback || !d.alcDevice || !alcIsExtensionPresent(d.alcDevice, "ALC_SOFT_pause_device"))
+        return {};
+    return {reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(d.alcDevice, "alcDevicePauseSOFT")),
+            reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(d.alcDevice, "alcDeviceResumeSOFT"))};
+}
+} // namespace
+
+void Device::Wake() {
+    if (!m_paused)
+        return;
+    if (const PauseCalls calls = PauseCallsOf(*this); calls.resume)
+        calls.resume(alcDevice);
+    m_paused = false;
+}
+
+void Device::SleepBeforeStart() {
+    if (const PauseCalls calls = PauseCallsOf(*this); calls.pause && calls.resume) {
+        calls.pause(alcDevice);
+        m_paused = true;
+    }
+}
+
 HRESULT OpenDevice(std::shared_ptr<Device>& out) {
     if (NoDeviceSimulated())
         return DSERR_NODRIVER;
@@ -238,6 +267,8 @@ HRESULT OpenDevice(std::shared_ptr<Device>& out) {
     }
     if (!dev->alcDevice)
         return DSERR_NODRIVER;
+    // Nothing plays yet.
+    dev->SleepBeforeStart();
     // Registered before its context exists, so a choice made meanwhile is not missed.
     dev->followsChoice = true;
     const OutputMode mode = RememberOutputDevice(dev.get());

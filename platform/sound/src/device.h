@@ -34,6 +34,16 @@ struct Device {
     // Makes this device's context the calling thread's before any AL call (a bounce mixes on a
     // thread of its own while the program plays on).
     void Use() const;
+    // An output device starts mixing with its first voice: until then its mixer would wake
+    // every period to mix silence. Paused before the context is made, woken before a voice
+    // plays. It is not paused again once it runs: OpenAL Soft's wave file writer (1.19) writes
+    // on over its file's head after a stop and a start, and the program's sound, once chosen,
+    // plays until the device closes.
+    void SleepBeforeStart();
+    void Wake();
+
+private:
+    bool m_paused = false;
 };
 
 // Opens the output device (or the test loopback device) with a short mixing period.

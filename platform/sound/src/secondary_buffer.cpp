@@ -70,8 +70,10 @@ public:
         ALint state = 0;
         alGetSourcei(v.source, AL_SOURCE_STATE, &state);
         // Playing on goes on from where it is; only the looping follows the new flags.
-        if (state != AL_PLAYING)
+        if (state != AL_PLAYING) {
+            v.device->Wake();
             alSourcePlay(v.source);
+        }
         return alGetError() == AL_NO_ERROR ? DS_OK : DSERR_GENERIC;
     }
     // Stopping keeps the play position, so the next Play continues from it.
