@@ -37,6 +37,8 @@ CLSID CVorntextCtrl::GetClassID() const {
 }
 
 void CVorntextCtrl::OnFontChanged() {
+    m_nTextHeight = -1;
+    m_widths.clear();
     InvalidateControl(nullptr, false);
 }
 
@@ -46,12 +48,17 @@ void CVorntextCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT&) {
     const CFont* old = SelectStockFont(pdc);
     const std::string text = std::to_string(m_nNumber);
     // Right-aligned like a counter, so the units column stays put as the sign and digits change.
-    const SIZE extent = pdc->GetTextExtent(text);
+    auto width = m_widths.find(m_nNumber);
+    if (width == m_widths.end() || m_nTextHeight < 0) {
+        const SIZE extent = pdc->GetTextExtent(text);
+        m_nTextHeight = extent.cy;
+        width = m_widths.insert_or_assign(m_nNumber, extent.cx).first;
+    }
     pdc->SetTextColor(TranslateColor(GetForeColor()));
     pdc->SetBkMode(TRANSPARENT);
-    pdc->SetTextAlign(TA_RIGHT | TA_TOP);
-    pdc->ExtTextOut(rcBounds.right - 1 - kFocusMarkWidth, rcBounds.top + (rcBounds.Height() - extent.cy) / 2,
-                    ETO_CLIPPED, &rcBounds, text);
+    pdc->SetTextAlign(TA_LEFT | TA_TOP);
+    pdc->ExtTextOut(rcBounds.right - 1 - kFocusMarkWidth - width->second,
+                    rcBounds.top + (rcBounds.Height() - m_nTextHeight) / 2, ETO_CLIPPED, &rcBounds, text);
     pdc->SelectObject(old);
     if (m_bFocus)
         DrawFocusMark(pdc->Painter(),

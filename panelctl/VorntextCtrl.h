@@ -3,6 +3,8 @@
 
 #include "olectl/olecontrol.h"
 
+#include <unordered_map>
+
 namespace panelctl {
 
 constexpr DISPID DISPID_VORNTEXT_SETNUMBER = 1;
@@ -23,6 +25,10 @@ protected:
 private:
     int16_t m_nNumber = 0;
     bool m_bFocus = false;
+    // The stock font's line height and the widths of the numbers shown so far, measured once
+    // per font: the number is centred by the one and right-aligned by the others.
+    int m_nTextHeight = -1;
+    std::unordered_map<int16_t, LONG> m_widths;
 };
 
 } // namespace panelctl

@@ -6,6 +6,7 @@
 
 #include "wavfixture.h"
 #include "app/ControlWrappers.h"
+#include "hosted_controls.h"
 #include "app/QuorvelDlg.h"
 #include "ole/create.h"
 #include "EventListDlg.h"
@@ -17,7 +18,6 @@
 #include "win/profile.h"
 
 #include <QApplication>
-#include <QLibrary>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -28,16 +28,6 @@
 #include <string>
 
 namespace {
-
-bool RegisterLibrary(const char* path) {
-    auto* lib = new QLibrary(QString::fromUtf8(path)); // stays loaded: its controls live on
-    if (!lib->load()) {
-        std::fprintf(stderr, "%s: %s\n", path, qPrintable(lib->errorString()));
-        return false;
-    }
-    auto reg = reinterpret_cast<DllRegisterServerFn>(lib->resolve("DllRegisterServer"));
-    return reg && reg() == S_OK;
-}
 
 // A recorded path of `samples` samples as the record timer writes it.
 std::string PathBytes(int samples) {
@@ -177,16 +167,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ui::SetCurrentResourceModule(QuorvelResources());
     sound::testing::Loopback loopback;
-    if (!RegisterLibrary(PANELCTL_LIBRARY) || !RegisterLibrary(ZARNBUTTON_LIBRARY))
+    if (!benchsupport::HostTheRealControls(PANELCTL_LIBRARY, ZARNBUTTON_LIBRARY))
         return 1;
-    for (const CLSID& c : {panelctl::CLSID_VornButton, panelctl::CLSID_Padrix, panelctl::CLSID_Vorntext,
-                           panelctl::CLSID_ZarnSWButton, CLSID_ZarnButtonCtrl}) {
-        ole::ComPtr<IUnknown> control;
-        if (FAILED(CoCreateInstance(c, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, control.put_void()))) {
-            std::fprintf(stderr, "class %s cannot be created\n", ole::GuidToString(c).c_str());
-            return 1;
-        }
-    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -2,6 +2,7 @@
 // real pads, read-outs and switches updated) and one full paint of the main dialog.
 // Targets: drag step median under 1 ms, full paint under 2 ms.
 
+#include "hosted_controls.h"
 #include "app/QuorvelDlg.h"
 #include "app/ControlWrappers.h"
 #include "ole/create.h"
@@ -11,7 +12,6 @@
 #include "ui/testing.h"
 
 #include <QApplication>
-#include <QLibrary>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -22,16 +22,6 @@
 #include <memory>
 
 namespace {
-
-bool RegisterLibrary(const char* path) {
-    auto* lib = new QLibrary(QString::fromUtf8(path)); // stays loaded: its controls live on
-    if (!lib->load()) {
-        std::fprintf(stderr, "%s: %s\n", path, qPrintable(lib->errorString()));
-        return false;
-    }
-    auto reg = reinterpret_cast<DllRegisterServerFn>(lib->resolve("DllRegisterServer"));
-    return reg && reg() == S_OK;
-}
 
 // The dialog as the user has it once a sound is open: scene set up, marker at the origin.
 struct OpenDialog {
@@ -118,20 +108,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     sound::testing::Loopback loopback;
-    if (!RegisterLibrary(PANELCTL_LIBRARY) || !RegisterLibrary(ZARNBUTTON_LIBRARY))
+    if (!benchsupport::HostTheRealControls(PANELCTL_LIBRARY, ZARNBUTTON_LIBRARY))
         return 1;
-    // Every control the dialog hosts must come from its library, or nothing here is measured.
-    for (const CLSID& c : {panelctl::CLSID_VornButton, panelctl::CLSID_Padrix, panelctl::CLSID_Vorntext,
-                           panelctl::CLSID_ZarnSWButton, CLSID_ZarnButtonCtrl}) {
-        ole::ComPtr<IUnknown> control;
-        const HRESULT hr =
-            CoCreateInstance(c, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, control.put_void());
-        if (FAILED(hr)) {
-            std::fprintf(stderr, "class %s cannot be created: 0x%08x\n", ole::GuidToString(c).c_str(),
-                         static_cast<unsigned>(hr));
-            return 1;
-        }
-    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

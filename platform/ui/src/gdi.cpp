@@ -143,7 +143,10 @@ bool CDC::ExtTextOut(int x, int y, UINT options, const RECT* clip, const std::st
     const QString s = QString::fromStdString(text);
     const QFont font = CurrentFont();
     QFontMetrics fm(font);
-    const int width = fm.horizontalAdvance(s);
+    // Measured only when the alignment or the background needs it: laying text out is the
+    // dearest part of drawing a short number.
+    const bool needsWidth = (m_align & (TA_CENTER | TA_RIGHT)) || m_bkMode == OPAQUE;
+    const int width = needsWidth ? fm.horizontalAdvance(s) : 0;
     int left = x;
     if ((m_align & TA_CENTER) == TA_CENTER)
         left = x - width / 2;
