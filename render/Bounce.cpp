@@ -111,7 +111,12 @@ public:
         PlaceListener(m_listener);
 
         WaveInfo info;
-        BYTE* samples = CAudioSource::ReadWaveFile(soundFile.c_str(), &info);
+        BYTE* samples = CAudioSource::ReadWaveFile(soundFile.c_str(), &info, WAVE_MAX_DATA_BYTES);
+        if (!samples && info.dwDataSize > WAVE_MAX_DATA_BYTES) {
+            // Refused from its head, as the program refuses it: its samples are never read.
+            error = Tr("The sound %1 is too long for one sound buffer").arg(Q(soundFile)).toStdString();
+            return false;
+        }
         if (!samples) {
             error = Tr("The sound %1 could not be loaded").arg(Q(soundFile)).toStdString();
             return false;

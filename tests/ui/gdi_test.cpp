@@ -140,6 +140,13 @@ TEST(Gdi, ExcludedRectanglesAreNotDrawnAndNothingLeftDrawsNothing) {
     EXPECT_EQ(image.pixel(5, 5), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(25, 5), qRgb(0, 0, 255));
     EXPECT_EQ(image.pixel(40, 40), qRgb(255, 255, 255));
+
+    // On a 200 % surface the rectangles are in the painters' units, not in pixels.
+    QImage sharp = White(100, 100);
+    sharp.setDevicePixelRatio(2.0);
+    CDC whole(&sharp, QRegion());
+    const RECT all{0, 0, 50, 50};
+    EXPECT_EQ(whole.ExcludeClipRect(&all), NULLREGION);
 }
 
 TEST(Gdi, FontFromDescriptionKeepsStyleAndSubstitutesMissingFaces) {

@@ -190,12 +190,19 @@ const QImage* CDC::SourceImage() const {
     return nullptr;
 }
 
+namespace {
+// An image's rectangle in the units its painters draw in (a 200 % surface has twice the pixels).
+QRect LogicalRect(const QImage& image) {
+    return QRect(QPoint(0, 0), image.deviceIndependentSize().toSize());
+}
+} // namespace
+
 bool CDC::RectVisible(const RECT* rc) const {
     if (!rc || m_clippedAway)
         return false;
     const QRect r = ToQRect(*rc);
     if (m_image)
-        return m_clip.isEmpty() ? r.intersects(m_image->rect()) : m_clip.intersects(r);
+        return m_clip.isEmpty() ? r.intersects(LogicalRect(*m_image)) : m_clip.intersects(r);
     if (m_painter && m_painter->hasClipping())
         return m_painter->clipRegion().intersects(r);
     return !r.isEmpty();
@@ -207,7 +214,7 @@ int CDC::ExcludeClipRect(const RECT* rc) {
     if (!rc || !m_image)
         return 0; // ERROR: only a paint context over a surface keeps its own clip
     Suspend();    // the next painter opens with the new clip
-    m_clip = (m_clip.isEmpty() ? QRegion(m_image->rect()) : m_clip) - ToQRect(*rc);
+    m_clip = (m_clip.isEmpty() ? QRegion(LogicalRect(*m_image)) : m_clip) - ToQRect(*rc);
     m_clippedAway = m_clip.isEmpty();
     if (m_clippedAway)
         return NULLREGION;
