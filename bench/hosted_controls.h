@@ -3,10 +3,17 @@
 // registered in the process's private registry, so the dialog hosts exactly what users see.
 
 #include "app/ControlWrappers.h"
+#include "app/QuorvelDlg.h"
 #include "ole/create.h"
+#include "sound/testing.h"
+#include "ui/resource.h"
 
+#include <QApplication>
 #include <QLibrary>
 #include <QString>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 
@@ -39,6 +46,25 @@ inline bool HostTheRealControls(const char* panelctl, const char* zarnbutton) {
         }
     }
     return true;
+}
+
+// The benchmark program's main: private folders for the registry and the work file, no screen
+// or sound card needed (offscreen, loopback), the real controls, then the benchmarks.
+inline int RunWithTheRealControls(int argc, char** argv, const char* panelctl, const char* zarnbutton) {
+    QTemporaryDir home;
+    for (const char* var : {"XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+        qputenv(var, home.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ui::SetCurrentResourceModule(QuorvelResources());
+    sound::testing::Loopback loopback;
+    if (!HostTheRealControls(panelctl, zarnbutton))
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace benchsupport

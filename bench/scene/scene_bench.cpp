@@ -100,18 +100,5 @@ BENCHMARK(BM_FullPaint)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAg
 } // namespace
 
 int main(int argc, char** argv) {
-    // Private folders for the registry and the work file, and no screen or sound card needed.
-    QTemporaryDir home;
-    for (const char* var : {"XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
-        qputenv(var, home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    sound::testing::Loopback loopback;
-    if (!benchsupport::HostTheRealControls(PANELCTL_LIBRARY, ZARNBUTTON_LIBRARY))
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunWithTheRealControls(argc, argv, PANELCTL_LIBRARY, ZARNBUTTON_LIBRARY);
 }
