@@ -110,6 +110,8 @@ struct PlayingDialog {
 
     explicit PlayingDialog(const std::string& wav) {
         ui::SetPromptService(&prompts);
+        // A path left by the benchmark before would be kept as an earlier session's, with a message.
+        win::DeleteFile(WorkFile());
         CQuorvelDlg::s_bFirstPaint = true;
         if (!dlg.Create())
             return;
@@ -126,6 +128,7 @@ struct PlayingDialog {
     ~PlayingDialog() {
         dlg.KillTimer(TIMER_PLAY);
         dlg.DestroyWindow();
+        win::DeleteFile(WorkFile());
         ui::SetPromptService(nullptr);
     }
 };
