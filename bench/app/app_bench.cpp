@@ -477,9 +477,13 @@ void BM_CpuOfTheRealProgram(benchmark::State& state) {
         const auto d0 = Clock::now();
         const pid_t hands = Spawn(argv, s.env);
         std::this_thread::sleep_for(std::chrono::seconds(1));
+        // The marker goes to and fro: some view within half a second differs from the first.
         const std::vector<uint32_t> dragged = screen.Pixels(*w, view);
-        std::this_thread::sleep_for(std::chrono::milliseconds(130));
-        const bool moved = screen.Pixels(*w, view) != dragged;
+        bool moved = false;
+        for (int i = 0; i < 10 && !moved; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(53));
+            moved = screen.Pixels(*w, view) != dragged;
+        }
         dragging = CpuPercent(pid, kSeconds);
         int status = 0;
         waitpid(hands, &status, 0);
