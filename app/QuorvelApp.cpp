@@ -13,6 +13,8 @@ bool CQuorvelApp::InitInstance() {
     Enable3dControls();
     CQuorvelDlg dlg;
     dlg.m_strPendingFile = m_strFile;
+    dlg.m_strStartLink = m_strLink;
+    dlg.m_nStartLinkSource = m_nLinkSource;
     m_pMainWnd = &dlg;
     QMetaObject::Connection handedOver;
     if (m_pOneCopy) {

@@ -4,6 +4,7 @@
 
 #include "app/QuorvelDlg.h"
 
+#include "app/LinkHost.h"
 #include "StartUp.h"
 #include "app/PanelTexts.h"
 #include "audio/AudioSource.h"
@@ -41,6 +42,9 @@ void CQuorvelDlg::MoveSound(int x, int y, int z) {
     if (m_pSource && m_pSource->m_pBuffer3D)
         m_pSource->m_pBuffer3D->SetPosition(static_cast<float>(x), static_cast<float>(y),
                                             static_cast<float>(z), DS3D_IMMEDIATE);
+    // Every way of moving the source ends here, so the renderer hears of each one.
+    if (m_pLinkHost)
+        m_pLinkHost->m_link.SetSourcePosition(x, y, z);
 }
 
 std::string CQuorvelDlg::WorkFilePath() const {
@@ -82,6 +86,9 @@ bool CQuorvelDlg::OnInitDialog() {
 
     if (CMenu* sysMenu = GetSystemMenu(false)) {
         AddSoundMenu(sysMenu);
+        // The program's own commands come before the About entry, which stays last.
+        sysMenu->AppendMenu(MF_STRING, IDM_RENDERER_LINK,
+                            QCoreApplication::translate("CQuorvelDlg", "Renderer link\u2026").toStdString());
         CString about;
         about.LoadString(IDS_ABOUTBOX);
         if (!about.IsEmpty()) {
@@ -94,6 +101,9 @@ bool CQuorvelDlg::OnInitDialog() {
     // A right-click in the 3-D view drags the marker in depth; elsewhere it opens the system menu.
     SetSystemMenuExclusion(RECT{0, 0, 300, 300});
     DescribePanel(*this);
+    m_strBaseTitle = GetWindowText();
+    if (!m_strStartLink.IsEmpty())
+        OpenStartLink();
     if (!m_strPendingFile.empty()) {
         // Opened once the modal run has shown the window, as if chosen then.
         QTimer::singleShot(0, Widget(), [this] { OpenFile(std::exchange(m_strPendingFile, {})); });
@@ -128,6 +138,8 @@ void CQuorvelDlg::OnSysCommand(UINT id, LPARAM lParam) {
         OnOutputChoice(command);
     } else if (command == IDM_EXPORT_SOUND) {
         OnExportSound();
+    } else if (command == IDM_RENDERER_LINK) {
+        OnRendererLink();
     } else {
         CDialog::OnSysCommand(id, lParam);
     }

@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "link/LinkMapping.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -96,6 +98,15 @@ void AddOptions(QCommandLineParser& parser) {
         QStringLiteral("[FILE]"));
     for (const QCommandLineOption& o : BounceOptions())
         parser.addOption(o);
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("link"),
+        QCoreApplication::translate("CommandLine", "Link to the renderer listening at HOST:PORT."),
+        QStringLiteral("HOST:PORT")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("link-source"),
+        QCoreApplication::translate("CommandLine",
+                                    "With --link: drive the renderer's existing source ID instead of a new one."),
+        QStringLiteral("ID")));
 }
 
 // Reads the parsed options into `out`; false with a message in `error` for a bad value.
@@ -107,6 +118,29 @@ bool ReadOptions(const QCommandLineParser& parser, CommandLineOptions& out, QStr
     }
     if (!files.isEmpty())
         out.file = files.front();
+    if (parser.isSet(QStringLiteral("link"))) {
+        std::string why;
+        out.link = parser.value(QStringLiteral("link"));
+        if (!rlink::ParseHostPort(out.link.toStdString(), &why)) {
+            error = QStringLiteral("--link: ") + QString::fromStdString(why) + u'.';
+            return false;
+        }
+    }
+    if (parser.isSet(QStringLiteral("link-source"))) {
+        bool ok = false;
+        const QString value = parser.value(QStringLiteral("link-source"));
+        out.linkSource = value.toInt(&ok);
+        if (!ok || out.linkSource < 1) {
+            error = QCoreApplication::translate("CommandLine",
+                                                "--link-source: \"%1\" is not a source id (a whole number from 1).")
+                        .arg(value);
+            return false;
+        }
+        if (out.link.isEmpty()) {
+            error = QCoreApplication::translate("CommandLine", "--link-source needs --link HOST:PORT.");
+            return false;
+        }
+    }
     return ReadBounceOptions(parser, out, error);
 }
 

@@ -80,5 +80,7 @@ int main(int argc, char** argv) {
     RegisterBundledControls(QCoreApplication::applicationDirPath().toStdString());
     theApp.m_strFile = file.toStdString();
     theApp.m_pOneCopy = &oneCopy;
+    theApp.m_strLink = command.options.link.toStdString();
+    theApp.m_nLinkSource = command.options.linkSource;
     return theApp.Run(argc, argv);
 }

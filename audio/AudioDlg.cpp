@@ -82,6 +82,7 @@ void CQuorvelDlg::LoadSound(const char* path) {
         m_pSource->m_pBuffer3D->SetMode(DS3DMODE_NORMAL, DS3D_IMMEDIATE);
         m_pSource->m_pBuffer3D->SetConeOutsideVolume(1, DS3D_IMMEDIATE);
     }
+    SoundChanged(HasSound(m_pSource) ? std::string(path) : std::string());
 }
 
 void CQuorvelDlg::OnClickWave() {

@@ -156,6 +156,8 @@ void CQuorvelDlg::CreateMarker() {
 }
 
 void CQuorvelDlg::OnDestroy() {
+    // The renderer's source goes with the window.
+    CloseLink();
     CDialog::OnDestroy();
     ReleaseRef(m_pScene);
     ReleaseRef(m_pCamera);

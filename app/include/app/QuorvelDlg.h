@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 
+#include <string>
+
 struct IDirect3DRM;
 struct IDirectDrawClipper;
 struct IDirect3DRMDevice;
@@ -18,12 +20,17 @@ struct IDirect3DRMMesh;
 class CAudioDevice;
 class CAudioListener;
 class CAudioSource;
+class CLinkHost;
+namespace rlink {
+struct LinkSettings;
+}
 
 constexpr int IDD_ABOUTBOX = 100;
 constexpr int IDD_QUORVEL_DIALOG = 102;
 constexpr unsigned IDS_ABOUTBOX = 101;
 constexpr int IDR_MAINFRAME = 128;
 constexpr UINT IDM_ABOUTBOX = 0x0010;
+constexpr UINT IDM_RENDERER_LINK = 0x0020;
 constexpr UINT ID_SIZE_LARGE = 102, ID_SIZE_MIDDLE = 103, ID_SIZE_SMALL = 104;
 // The window menu's sound commands: the Output choice and the bounce of the path.
 constexpr UINT IDM_OUTPUT_CONFIGURED = 0x0150, IDM_OUTPUT_HEADPHONES = 0x0160, IDM_OUTPUT_SPEAKERS = 0x0170,
@@ -83,6 +90,26 @@ public:
     // next start. A refused HRTF is said once and the menu shows speakers.
     void OnOutputChoice(UINT id, bool remember = true);
     void OnExportSound();
+    // Renderer link (app/QuorvelDlgLink.cpp): the window menu's dialog, the link it opens, and
+    // what comes back from it.
+    void OnRendererLink();
+    void OpenLink(const rlink::LinkSettings& settings);
+    void OpenStartLink();
+    void CloseLink();
+    // The loaded sound changed (path empty when none could be loaded).
+    void SoundChanged(const std::string& path);
+    void OnRendererMoved(int x, int z);
+    void OnLinkTitle(const std::string& title);
+    // The local sound is silent while a link that asks for it is up.
+    void ApplyLocalMute();
+    // The link asked for on the command line: "HOST:PORT" and the source id (0: a new source).
+    CString m_strStartLink;
+    int m_nStartLinkSource = 0;
+    // Made by OpenLink, deleted by CloseLink (and so with the window).
+    CLinkHost* m_pLinkHost = nullptr;
+    bool m_bLocalMuted = false;
+    CString m_strLoadedWave; // the WAV the local sound plays (empty when none)
+    CString m_strBaseTitle;
 
     // Window messages (public so tests can drive the handlers as the framework does)
     int OnCreate() override;

@@ -143,6 +143,17 @@ void DDX_CBString(CDataExchange* pDX, int id, CString& value) {
         combo->setCurrentIndex(combo->findText(text, Qt::MatchStartsWith));
 }
 
+void DDX_Check(CDataExchange* pDX, int id, int& value) {
+    pDX->PrepareCtrl(id);
+    auto* b = qobject_cast<QAbstractButton*>(Item(pDX, id));
+    if (!b)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        value = b->isChecked() ? 1 : 0;
+    else
+        b->setChecked(value != 0);
+}
+
 void DDX_Radio(CDataExchange* pDX, int firstId, int& value) {
     pDX->PrepareCtrl(firstId);
     // The group runs from firstId through the radios that follow it in template order.

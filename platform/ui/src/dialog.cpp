@@ -8,6 +8,7 @@
 #include "ole/create.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -447,6 +448,11 @@ bool CDialog::CreateItems() {
             QObject::connect(r, &QRadioButton::clicked, w,
                              [this, id] { CDialogHost::Command(this, MAKEWPARAM(id, BN_CLICKED), 0); });
             child = r;
+        } else if (item.kind == "checkbox") {
+            auto* c = new QCheckBox(QString::fromStdString(item.text), w);
+            QObject::connect(c, &QCheckBox::clicked, w,
+                             [this, id] { CDialogHost::Command(this, MAKEWPARAM(id, BN_CLICKED), 0); });
+            child = c;
         } else if (item.kind == "groupbox") {
             auto* g = new QGroupBox(StaticText(item), w);
             g->setAttribute(Qt::WA_TransparentForMouseEvents);

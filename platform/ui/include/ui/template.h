@@ -5,8 +5,8 @@
 //  "size": [331, 231], "style": ["popup", "caption", "sysmenu", "modalframe", "visible"],
 //  "items": [{"id": 1007, "kind": "control", "clsid": "{...}", "rect": [215, 42, 68, 42],
 //             "style": ["visible", "tabstop"], "init": {...persisted properties...}}, ...]}
-// Item kinds: control (hosted by class id), button, defbutton, radio, groupbox, static,
-// edit, listbox, combobox, icon ("text" is the icon's number). A list box or combo box may carry
+// Item kinds: control (hosted by class id), button, defbutton, radio, checkbox, groupbox,
+// static, edit, listbox, combobox, icon ("text" is the icon's number). A list box or combo box may carry
 // its initial entries as "strings": [...]. Item styles read: visible, disabled, group (starts a
 // radio group), sort, dropdownlist (a combo box without edit), center/right, noprefix, simple.
 // Init data for a control:

@@ -144,6 +144,7 @@ void DDV_MinMaxInt(CDataExchange* pDX, int value, int min,
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int count);
 void DDX_CBString(CDataExchange* pDX, int id, CString& value);
 void DDX_Radio(CDataExchange* pDX, int firstId, int& value);
+void DDX_Check(CDataExchange* pDX, int id, int& value); // 1 checked, 0 not
 
 // One row of a container's event sink table; params are converted to the row's types first.
 struct EventSinkRow {

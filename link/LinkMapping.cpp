@@ -1,0 +1,81 @@
+#include "link/LinkMapping.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace rlink {
+
+PlanePoint ToPlane(int x, int z, double metresPerUnit) {
+    return {x * metresPerUnit, (z - kListenerZ) * metresPerUnit};
+}
+
+namespace {
+int NearestUnit(double units) {
+    if (std::isnan(units))
+        return 0;
+    const double kept = std::clamp(units, -static_cast<double>(kRoomLimit), static_cast<double>(kRoomLimit));
+    return static_cast<int>(std::lround(kept));
+}
+} // namespace
+
+PlaneToSound FromPlane(PlanePoint p, double metresPerUnit) {
+    if (!(metresPerUnit > 0))
+        return {};
+    return {NearestUnit(p.x / metresPerUnit), NearestUnit(p.y / metresPerUnit + kListenerZ)};
+}
+
+bool SamePlace(PlanePoint a, PlanePoint b) {
+    // The renderer prints six significant digits; a millimetre's tenth is well above that noise
+    // at room sizes and well below a sound unit at any sensible scale.
+    auto near = [](double u, double v) { return std::fabs(u - v) <= 1e-4 + 1e-5 * std::fabs(v); };
+    return near(a.x, b.x) && near(a.y, b.y);
+}
+
+std::optional<HostPort> ParseHostPort(const std::string& text, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::optional<HostPort> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    HostPort hp;
+    std::string portText;
+    if (!text.empty() && text.front() == '[') {
+        const size_t close = text.find(']');
+        if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':')
+            return fail("\"" + text + "\" is not HOST:PORT");
+        hp.host = text.substr(1, close - 1);
+        portText = text.substr(close + 2);
+    } else {
+        const size_t colon = text.rfind(':');
+        if (colon == std::string::npos || text.find(':') != colon)
+            return fail("\"" + text + "\" is not HOST:PORT");
+        hp.host = text.substr(0, colon);
+        portText = text.substr(colon + 1);
+    }
+    if (hp.host.empty())
+        return fail("\"" + text + "\" names no host");
+    int port = 0;
+    const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    if (portText.empty() || ec != std::errc() || end != portText.data() + portText.size() || port < 1 ||
+        port > 65535)
+        return fail("\"" + portText + "\" is not a port number from 1 to 65535");
+    hp.port = port;
+    return hp;
+}
+
+std::optional<double> ParseScale(const std::string& text) {
+    double v = 0;
+    const char* b = text.data();
+    const char* e = b + text.size();
+    while (b < e && *b == ' ')
+        ++b;
+    while (e > b && e[-1] == ' ')
+        --e;
+    const auto [end, ec] = std::from_chars(b, e, v);
+    if (b == e || ec != std::errc() || end != e || !std::isfinite(v) || v <= 0 || v > 1000)
+        return std::nullopt;
+    return v;
+}
+
+} // namespace rlink

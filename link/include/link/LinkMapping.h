@@ -1,0 +1,48 @@
+#pragma once
+// Where Quorvel's source stands on the renderer's plane, and back. Plain arithmetic, no platform.
+//
+// The renderer is planar: x to the right, y ahead of its reference point, in metres. Quorvel's
+// listener stands at Z = -5 sound units facing +Z, so the renderer's reference is that listener:
+// x = X * scale, y = (Z + 5) * scale. The height Y has no place on the plane and is not sent.
+
+#include <optional>
+#include <string>
+
+namespace rlink {
+
+// Quorvel's listener stands this far behind the origin along Z.
+inline constexpr int kListenerZ = -5;
+// The room a position coming back from the renderer is kept in (sound units on each axis).
+inline constexpr int kRoomLimit = 60;
+
+struct PlanePoint {
+    double x = 0; // metres to the right of the reference
+    double y = 0; // metres ahead of it
+    friend bool operator==(const PlanePoint&, const PlanePoint&) = default;
+};
+
+// The plane position of sound X and Z at `metresPerUnit`.
+PlanePoint ToPlane(int x, int z, double metresPerUnit);
+
+// Sound X and Z of a plane position: the nearest whole units, kept inside the room.
+struct PlaneToSound {
+    int x = 0;
+    int z = 0;
+    friend bool operator==(const PlaneToSound&, const PlaneToSound&) = default;
+};
+PlaneToSound FromPlane(PlanePoint p, double metresPerUnit);
+
+// True when two plane positions are the same within what the renderer's number printing keeps.
+bool SamePlace(PlanePoint a, PlanePoint b);
+
+// "host:port" or "[v6-address]:port" split; nullopt with `error` set when it is not one.
+struct HostPort {
+    std::string host;
+    int port = 0;
+};
+std::optional<HostPort> ParseHostPort(const std::string& text, std::string* error);
+
+// A scale a user typed ("0.1"): a finite number above zero and at most 1000; nullopt otherwise.
+std::optional<double> ParseScale(const std::string& text);
+
+} // namespace rlink
