@@ -8,6 +8,12 @@
 #include <algorithm>
 #include <cctype>
 
+#ifdef __linux__
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
 namespace rlink {
 
 namespace {
@@ -202,6 +208,14 @@ void RendererLink::Fail(const std::string& message) {
 }
 
 void RendererLink::OnReadyRead() {
+#ifdef __linux__
+    // The renderer sends its updates without TCP_NODELAY, so each small one waits for our ACK
+    // of the last: acknowledging at once keeps a move made there from lagging by tens of ms.
+    if (m_socket) {
+        int one = 1;
+        ::setsockopt(static_cast<int>(m_socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+    }
+#endif
     while (m_socket && m_socket->bytesAvailable() > 0) {
         if (!m_framer.Append(m_socket->read(kReadChunk))) {
             Fail(Tr("The renderer at %1 sent more than 1 MB without ending a message; the link is closed.")
@@ -380,8 +394,11 @@ void RendererLink::SendPending() {
 }
 
 void RendererLink::Write(const QByteArray& bytes) {
-    if (m_socket)
-        m_socket->write(bytes);
+    if (!m_socket)
+        return;
+    m_socket->write(bytes);
+    // Handed to the system now rather than when the event loop next runs.
+    m_socket->flush();
 }
 
 } // namespace rlink

@@ -16,6 +16,9 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -294,6 +297,10 @@ long long Watcher::GreetingLength(const std::string& name) const {
 void Watcher::Read() {
     const qint64 now = clock.nsecsElapsed();
     m_buffer += m_socket->readAll();
+    // The renderer writes its updates without TCP_NODELAY: a reader that delays its ACKs holds
+    // each small update back until its ACK timer runs out (tens of milliseconds).
+    int one = 1;
+    ::setsockopt(static_cast<int>(m_socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
     qsizetype end;
     while ((end = m_buffer.indexOf('\0')) >= 0) {
         const QByteArray message = m_buffer.left(end);
