@@ -27,7 +27,7 @@ void CLinkHost::OnLinkFailed(const std::string& message) {
 }
 
 rlink::LinkSettings LoadLinkSettings() {
-    QSettings s("quorvel", "quorvel");
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, "quorvel", "quorvel");
     rlink::LinkSettings d;
     s.beginGroup("link");
     d.host = s.value("host", QString::fromStdString(d.host)).toString().toStdString();
@@ -43,7 +43,7 @@ rlink::LinkSettings LoadLinkSettings() {
 }
 
 void SaveLinkSettings(const rlink::LinkSettings& d) {
-    QSettings s("quorvel", "quorvel");
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, "quorvel", "quorvel");
     s.beginGroup("link");
     s.setValue("host", QString::fromStdString(d.host));
     s.setValue("port", d.port);

@@ -104,8 +104,8 @@ void AddOptions(QCommandLineParser& parser) {
         QStringLiteral("HOST:PORT")));
     parser.addOption(QCommandLineOption(
         QStringLiteral("link-source"),
-        QCoreApplication::translate("CommandLine",
-                                    "With --link: drive the renderer's existing source ID instead of a new one."),
+        QCoreApplication::translate(
+            "CommandLine", "With --link: drive the renderer's existing source ID instead of a new one."),
         QStringLiteral("ID")));
 }
 
@@ -131,8 +131,8 @@ bool ReadOptions(const QCommandLineParser& parser, CommandLineOptions& out, QStr
         const QString value = parser.value(QStringLiteral("link-source"));
         out.linkSource = value.toInt(&ok);
         if (!ok || out.linkSource < 1) {
-            error = QCoreApplication::translate("CommandLine",
-                                                "--link-source: \"%1\" is not a source id (a whole number from 1).")
+            error = QCoreApplication::translate(
+                        "CommandLine", "--link-source: \"%1\" is not a source id (a whole number from 1).")
                         .arg(value);
             return false;
         }

@@ -164,9 +164,8 @@ void RendererLink::Connect() {
     m_socket->setReadBufferSize(kReadChunk);
     connect(m_socket, &QTcpSocket::connected, this, &RendererLink::OnConnected);
     connect(m_socket, &QTcpSocket::readyRead, this, &RendererLink::OnReadyRead);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, [this] {
-        OnSocketLost(m_socket ? m_socket->errorString().toStdString() : std::string());
-    });
+    connect(m_socket, &QTcpSocket::errorOccurred, this,
+            [this] { OnSocketLost(m_socket ? m_socket->errorString().toStdString() : std::string()); });
     connect(m_socket, &QTcpSocket::disconnected, this,
             [this] { OnSocketLost(Tr("the renderer closed the connection").toStdString()); });
     m_connectTimer.start(kConnectTimeoutMs);
@@ -213,7 +212,8 @@ void RendererLink::OnReadyRead() {
     // of the last: acknowledging at once keeps a move made there from lagging by tens of ms.
     if (m_socket) {
         int one = 1;
-        ::setsockopt(static_cast<int>(m_socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+        ::setsockopt(static_cast<int>(m_socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &one,
+                     sizeof one);
     }
 #endif
     while (m_socket && m_socket->bytesAvailable() > 0) {

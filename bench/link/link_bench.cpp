@@ -93,7 +93,8 @@ void BM_PositionToRendererUpdate(benchmark::State& state) {
             size_t from = watcher.moves.size();
             qint64 t0 = watcher.clock.nsecsElapsed();
             link.SetSourcePosition(x, 0, 0);
-            const double ms = WaitForMove(watcher, id, rlink::ToPlane(x, 0, settings.metresPerUnit).x, from, t0);
+            const double ms =
+                WaitForMove(watcher, id, rlink::ToPlane(x, 0, settings.metresPerUnit).x, from, t0);
             if (ms < 0) {
                 state.SkipWithError("an update did not arrive");
                 return;
@@ -103,8 +104,8 @@ void BM_PositionToRendererUpdate(benchmark::State& state) {
             const double rx = x * 0.01;
             from = watcher.moves.size();
             t0 = watcher.clock.nsecsElapsed();
-            watcher.Send(QByteArray("<request><source id=\"") + QByteArray::number(own) + "\"><position x=\"" +
-                         QByteArray::number(rx) + "\" y=\"1\"/></source></request>");
+            watcher.Send(QByteArray("<request><source id=\"") + QByteArray::number(own) +
+                         "\"><position x=\"" + QByteArray::number(rx) + "\" y=\"1\"/></source></request>");
             renderer_only.push_back(WaitForMove(watcher, own, rx, from, t0));
         }
         state.SetIterationTime(Median(total) / 1e3);

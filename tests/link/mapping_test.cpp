@@ -40,9 +40,9 @@ TEST(LinkMapping, ComingBackRoundsToWholeUnitsInsideTheRoom) {
         PlanePoint p;
         int x, z;
     } cases[] = {
-        {{1.234, 0.5}, 12, 0},    {{1.25, 0.55}, 13, 1},   {{-1.25, 0.46}, -13, 0}, // halves away from zero
-        {{100, 100}, 60, 60},     {{-100, -100}, -60, -60}, // kept in the room
-        {{inf, -inf}, 60, -60},   {{std::nan(""), 0.5}, 0, 0},
+        {{1.234, 0.5}, 12, 0},  {{1.25, 0.55}, 13, 1},       {{-1.25, 0.46}, -13, 0}, // halves away from zero
+        {{100, 100}, 60, 60},   {{-100, -100}, -60, -60},                             // kept in the room
+        {{inf, -inf}, 60, -60}, {{std::nan(""), 0.5}, 0, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FromPlane(c.p, 0.1), (rlink::PlaneToSound{c.x, c.z})) << c.p.x << "," << c.p.y;

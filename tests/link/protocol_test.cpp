@@ -37,7 +37,8 @@ TEST(SsrProtocol, ANameOrPathWithMarkupCharactersTravelsIntactInOneWellFormedReq
     EXPECT_EQ(x, "1.5");
     EXPECT_EQ(y, "-2.25");
     EXPECT_EQ(PositionRequest(3, {0.1 * 13, -4.7}),
-              QByteArray("<request><source id=\"3\"><position x=\"1.3\" y=\"-4.7\"/></source></request>") + '\0');
+              QByteArray("<request><source id=\"3\"><position x=\"1.3\" y=\"-4.7\"/></source></request>") +
+                  '\0');
     EXPECT_EQ(DeleteRequest(3), QByteArray("<request><delete><source id=\"3\"/></delete></request>") + '\0');
 }
 

@@ -143,7 +143,9 @@ protected:
         });
         m_dlg->OnSysCommand(IDM_RENDERER_LINK, 0);
     }
-    rlink::RendererLink* TheLink() const { return m_dlg->m_pLinkHost ? &m_dlg->m_pLinkHost->m_link : nullptr; }
+    rlink::RendererLink* TheLink() const {
+        return m_dlg->m_pLinkHost ? &m_dlg->m_pLinkHost->m_link : nullptr;
+    }
     bool Linked() const {
         return TheLink() && TheLink()->State() == rlink::LinkState::Linked && TheLink()->SourceId() > 0;
     }
@@ -220,10 +222,8 @@ TEST_F(Link, MakesASourceNamedForTheLinkThatPlaysOurWavAndFollowsTheHandlers) {
     };
     CQuorvelDlg& d = *m_dlg;
     const Move moves[] = {
-        {[&] { d.OnSwitch1022Event(0, 17); }, 17, 0},
-        {[&] { d.OnSwitch1024Event(0, -23); }, 17, -23},
-        {[&] { d.OnPad1009Event(0, 2, 5); }, 17, 5},
-        {[&] { d.OnSwitch1023Event(0, 9); }, 17, 5},
+        {[&] { d.OnSwitch1022Event(0, 17); }, 17, 0},   {[&] { d.OnSwitch1024Event(0, -23); }, 17, -23},
+        {[&] { d.OnPad1009Event(0, 2, 5); }, 17, 5},    {[&] { d.OnSwitch1023Event(0, 9); }, 17, 5},
         {[&] { d.OnPad1007Event(0, 3, -41); }, 3, -41},
     };
     for (const Move& m : moves) {
@@ -236,7 +236,8 @@ TEST_F(Link, MakesASourceNamedForTheLinkThatPlaysOurWavAndFollowsTheHandlers) {
 
     // Another sound replaces our source; unlinking removes the new one as well.
     ChooseSound(m_wave);
-    ASSERT_TRUE(WaitUntil([&] { return TheLink()->SourceId() > 0 && TheLink()->SourceName() != name; }, 3000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return TheLink()->SourceId() > 0 && TheLink()->SourceName() != name; }, 3000));
     const std::string second = TheLink()->SourceName();
     WhenModalOpens([](QWidget* dlg) { ClickItem(dlg, CLinkDlg::IDC_UNLINK); });
     m_dlg->OnSysCommand(IDM_RENDERER_LINK, 0);
@@ -380,7 +381,8 @@ TEST_F(Link, TheCommandLineDrivesAnExistingSourceAndAnUnknownIdIsRefused) {
     ASSERT_TRUE(m_dlg->Create());
     ChooseSound(m_wave);
     ASSERT_TRUE(WaitUntil([&] { return Linked(); }, 5000))
-        << Messages() << (TheLink() ? int(TheLink()->State()) : -1) << " " << (TheLink() ? TheLink()->SourceId() : -1);
+        << Messages() << (TheLink() ? int(TheLink()->State()) : -1) << " "
+        << (TheLink() ? TheLink()->SourceId() : -1);
     EXPECT_EQ(TheLink()->SourceId(), id);
     m_dlg->OnSwitch1022Event(0, -12);
     EXPECT_TRUE(WaitUntil([&] { return SeenAt(id, -12, 0); }, 2000));
@@ -397,8 +399,9 @@ TEST_F(Link, TheCommandLineDrivesAnExistingSourceAndAnUnknownIdIsRefused) {
 
     LinkThroughTheDialog({.port = m_renderer.Port(), .sourceId = 77});
     ASSERT_TRUE(WaitUntil([&] { return !m_prompts.messages.empty(); }, 5000));
-    EXPECT_EQ(m_prompts.messages.back().text, "The renderer at localhost:" + std::to_string(m_renderer.Port()) +
-                                                  " has no source 77; the link is closed.");
+    EXPECT_EQ(m_prompts.messages.back().text,
+              "The renderer at localhost:" + std::to_string(m_renderer.Port()) +
+                  " has no source 77; the link is closed.");
     EXPECT_EQ(TheLink()->State(), rlink::LinkState::Closed);
     EXPECT_EQ(Title(), "Quorvel");
 }
@@ -443,8 +446,8 @@ TEST_F(Link, ARefusedHostIsNamedWithItsPortAndReasonAndTheLocalSoundComesBack) {
     const int port = ssrtest::FreePort();
     LinkThroughTheDialog({.host = "127.0.0.1", .port = port});
     ASSERT_TRUE(WaitUntil([&] { return !m_prompts.messages.empty(); }, 6000));
-    EXPECT_EQ(m_prompts.messages.back().text,
-              "Could not link to the renderer at 127.0.0.1:" + std::to_string(port) + ": Connection refused.");
+    EXPECT_EQ(m_prompts.messages.back().text, "Could not link to the renderer at 127.0.0.1:" +
+                                                  std::to_string(port) + ": Connection refused.");
     EXPECT_EQ(TheLink()->State(), rlink::LinkState::Closed);
     EXPECT_FALSE(m_dlg->m_bLocalMuted);
 }
@@ -457,8 +460,10 @@ TEST_F(Link, TheDialogRefusesBadFieldsAndRemembersGoodOnes) {
     } cases[] = {
         {{.host = "  ", .port = 4711}, "Enter the host name or address of the renderer."},
         {{.port = 0}, "Please enter an integer between 1 and 65535."},
-        {{.port = 4711, .scale = "0"}, "Enter the metres per sound unit as a number above 0 and at most 1000."},
-        {{.port = 4711, .scale = "fast"}, "Enter the metres per sound unit as a number above 0 and at most 1000."},
+        {{.port = 4711, .scale = "0"},
+         "Enter the metres per sound unit as a number above 0 and at most 1000."},
+        {{.port = 4711, .scale = "fast"},
+         "Enter the metres per sound unit as a number above 0 and at most 1000."},
     };
     for (const Case& c : cases) {
         m_prompts.messages.clear();

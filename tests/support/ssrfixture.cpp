@@ -128,7 +128,8 @@ Renderer::Renderer() {
     waited.start();
     while (m_server.empty() && waited.elapsed() < kWaitForNameMs) {
         for (int i = 0; i < kServerNames && m_server.empty(); ++i) {
-            const std::string lock = dir + "/quorvel-jack-" + std::to_string(::getuid()) + "-" + std::to_string(i);
+            const std::string lock =
+                dir + "/quorvel-jack-" + std::to_string(::getuid()) + "-" + std::to_string(i);
             const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
             if (fd < 0)
                 continue;

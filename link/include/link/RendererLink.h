@@ -110,9 +110,9 @@ private:
     std::string m_wave;
     std::string m_sourceName;
     int m_sourceId = 0;
-    bool m_making = false;  // a new source was requested and its id not yet seen
-    bool m_remake = false;  // the sound changed while making: the made one goes, then a new one
-    bool m_closing = false; // inside Shut: nothing reaches the sink
+    bool m_making = false;         // a new source was requested and its id not yet seen
+    bool m_remake = false;         // the sound changed while making: the made one goes, then a new one
+    bool m_closing = false;        // inside Shut: nothing reaches the sink
     std::vector<int> m_greetedIds; // the sources the renderer listed on connecting
     int m_nameCount = 0;
     int m_x = 0, m_y = 0, m_z = 0;

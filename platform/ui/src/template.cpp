@@ -164,9 +164,9 @@ std::optional<DialogTemplate> LoadDialogTemplate(const ResourceModule& m, int id
     }
     t.dlu = {size[0].toInt(), size[1].toInt()};
     t.style = Strings(o.value("style"));
-    static const std::vector<std::string> kinds = {"control", "button",  "defbutton", "radio",
-                                                   "checkbox", "groupbox", "static", "edit",
-                                                   "listbox", "combobox", "icon"};
+    static const std::vector<std::string> kinds = {"control",  "button",   "defbutton", "radio",
+                                                   "checkbox", "groupbox", "static",    "edit",
+                                                   "listbox",  "combobox", "icon"};
     for (const QJsonValue& iv : o.value("items").toArray()) {
         const QJsonObject io = iv.toObject();
         DialogItem item;
