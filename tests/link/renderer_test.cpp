@@ -179,7 +179,13 @@ protected:
     void LinkANewSource() {
         LinkThroughTheDialog({.port = m_renderer.Port()});
         ASSERT_TRUE(WaitUntil([&] { return Linked(); }, 5000)) << Messages();
-        ASSERT_TRUE(WaitUntil([&] { return m_watcher.IdOf(TheLink()->SourceName()) > 0; }, 3000));
+        // Until the renderer has reported the new source whole (its place comes after its name).
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const int id = m_watcher.IdOf(TheLink()->SourceName());
+                return id > 0 && m_watcher.sources[id].hasPosition;
+            },
+            3000));
     }
 
     sound::testing::Loopback m_loopback;

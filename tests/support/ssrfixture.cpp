@@ -165,8 +165,9 @@ bool Renderer::StartJack(std::string* why) {
     m_jack->setStandardOutputFile(QString::fromStdString(LogFile(m_server, "jackd")));
     // The dummy driver needs no sound card. The renderer's head-related responses are sampled at
     // 44.1 kHz and it refuses any other rate; short periods keep its own delay small.
-    m_jack->start("jackd", {"--no-realtime", "-n", QString::fromStdString(m_server), "-d", "dummy", "-r",
-                            "44100", "-p", "256"});
+    // A long client timeout: on a loaded machine a client that is late is otherwise thrown out.
+    m_jack->start("jackd", {"--no-realtime", "-t", "10000", "-n", QString::fromStdString(m_server), "-d",
+                            "dummy", "-r", "44100", "-p", "256"});
     if (!m_jack->waitForStarted(5000)) {
         *why = "jackd could not be started (" + m_jack->errorString().toStdString() +
                "); tools/deps.sh installs jackd2";
@@ -220,8 +221,10 @@ bool Renderer::Start(std::string* why) {
         }
         const std::string tail = Tail(log);
         KillGroup(m_ssr.get(), false, ProcessesOfServer(m_server));
-        // Someone else may have taken the port in the meantime: another one is tried.
-        if (tail.find("ddress already in use") == std::string::npos) {
+        // Someone else may have taken the port in the meantime, or a loaded machine kept the
+        // renderer from joining the JACK server in time: it is tried again.
+        if (tail.find("ddress already in use") == std::string::npos &&
+            tail.find("JACK") == std::string::npos && tail.find("client") == std::string::npos) {
             *why = "ssr-binaural did not open port " + std::to_string(m_port) + ": " + tail;
             return false;
         }
