@@ -58,6 +58,8 @@ void WhenModalOpens(std::function<void(QWidget*)> action) {
         if (QWidget* modal = QApplication::activeModalWidget()) {
             timer->stop();
             timer->deleteLater();
+            // A dialog the action failed to end is closed, so the test fails and does not hang.
+            QTimer::singleShot(10000, modal, [modal] { modal->close(); });
             action(modal);
         }
     });
@@ -78,9 +80,9 @@ void SetText(QWidget* dialog, int id, const std::string& text) {
 }
 
 void ClickItem(QWidget* dialog, int id) {
-    QWidget* w = Item(dialog, id);
-    ASSERT_NE(w, nullptr) << id;
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    auto* b = qobject_cast<QAbstractButton*>(Item(dialog, id));
+    ASSERT_NE(b, nullptr) << id;
+    b->click();
 }
 
 // What the user types into "Renderer link".

@@ -5,6 +5,8 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -152,6 +154,24 @@ Renderer::~Renderer() {
         ::close(m_lock);
 }
 
+// What a server of this name left in /dev/shm when it or its clients were killed: sockets and
+// semaphores that trip up the next server of the name. The name is ours alone while we hold it.
+void ClearLeftovers(const std::string& server) {
+    const QString uid = QString::number(::getuid());
+    const QString name = QString::fromStdString(server);
+    QDir shm("/dev/shm");
+    for (const QString& entry : shm.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.startsWith("jack_sem." + uid + "_" + name + "_") ||
+            entry.startsWith("jack_" + name + "_" + uid + "_")) {
+            QFileInfo info(shm.filePath(entry));
+            if (info.isDir())
+                QDir(info.filePath()).removeRecursively();
+            else
+                QFile::remove(info.filePath());
+        }
+    }
+}
+
 bool Renderer::StartJack(std::string* why) {
     if (m_jack && m_jack->state() == QProcess::Running)
         return true;
@@ -159,6 +179,17 @@ bool Renderer::StartJack(std::string* why) {
         *why = "every JACK server name of the tests stayed in use for two minutes";
         return false;
     }
+    for (int attempt = 0;; ++attempt) {
+        if (StartJackOnce(why))
+            return true;
+        KillGroup(m_jack.get(), true);
+        if (attempt == 1)
+            return false;
+    }
+}
+
+bool Renderer::StartJackOnce(std::string* why) {
+    ClearLeftovers(m_server);
     m_jack = std::make_unique<QProcess>();
     Detach(*m_jack, SIGTERM);
     m_jack->setProcessChannelMode(QProcess::MergedChannels);

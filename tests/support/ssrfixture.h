@@ -41,6 +41,7 @@ public:
 
 private:
     bool StartJack(std::string* why);
+    bool StartJackOnce(std::string* why);
     std::string m_server;
     int m_lock = -1; // holds the server name for this run
     int m_port = 0;
