@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -462,6 +463,13 @@ TEST_F(Link, ARefusedHostIsNamedWithItsPortAndReasonAndTheLocalSoundComesBack) {
 
 TEST_F(Link, TheDialogRefusesBadFieldsAndRemembersGoodOnes) {
     Create();
+    // The window menu offers it before the About entry.
+    const auto& items = m_dlg->GetSystemMenu(false)->Items();
+    const auto entry = std::find_if(items.begin(), items.end(),
+                                    [](const CMenu::Item& i) { return i.id == IDM_RENDERER_LINK; });
+    ASSERT_NE(entry, items.end());
+    EXPECT_EQ(entry->text, "Renderer link…");
+    EXPECT_EQ(items.back().id, IDM_ABOUTBOX);
     struct Case {
         LinkForm form;
         const char* says;
