@@ -8,10 +8,6 @@
 #include <cstdio>
 
 namespace {
-std::string Tr(const char* text) {
-    return QCoreApplication::translate("CLinkDlg", text).toStdString();
-}
-
 std::string Trimmed(const std::string& s) {
     const size_t b = s.find_first_not_of(" \t");
     if (b == std::string::npos)
@@ -70,7 +66,8 @@ void CLinkDlg::DoDataExchange(CDataExchange* pDX) {
     host = Trimmed(host);
     if (host.IsEmpty()) {
         pDX->PrepareEditCtrl(IDC_HOST);
-        Refuse(pDX, Tr("Enter the host name or address of the renderer."));
+        Refuse(pDX, QCoreApplication::translate("CLinkDlg", "Enter the host name or address of the renderer.")
+                        .toStdString());
     }
     if (drive == 1) {
         DDX_Text(pDX, IDC_SOURCE_ID, sourceId);
@@ -82,7 +79,9 @@ void CLinkDlg::DoDataExchange(CDataExchange* pDX) {
     const std::optional<double> scale = rlink::ParseScale(scaleText);
     if (!scale) {
         pDX->PrepareEditCtrl(IDC_SCALE);
-        Refuse(pDX, Tr("Enter the metres per sound unit as a number above 0 and at most 1000."));
+        Refuse(pDX, QCoreApplication::translate(
+                        "CLinkDlg", "Enter the metres per sound unit as a number above 0 and at most 1000.")
+                        .toStdString());
     }
     DDX_Check(pDX, IDC_MUTE, mute);
     m_settings.host = host;

@@ -25,10 +25,6 @@ constexpr size_t kUnechoedLimit = 512;
 constexpr int kCloseWaitMs = 1000;
 constexpr qint64 kReadChunk = 256 * 1024;
 
-QString Tr(const char* text) {
-    return QCoreApplication::translate("RendererLink", text);
-}
-
 // The renderer opens the file itself, from its own working folder.
 std::string Absolute(const std::string& wave) {
     return wave.empty() ? wave : QFileInfo(QString::fromStdString(wave)).absoluteFilePath().toStdString();
@@ -41,7 +37,8 @@ RendererLink::RendererLink(ILinkSink& sink) : m_sink(sink) {
     m_greetingTimer.setSingleShot(true);
     m_coalesceTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, [this] { Connect(); });
-    connect(&m_connectTimer, &QTimer::timeout, this, [this] { OnSocketLost(Tr("timed out").toStdString()); });
+    connect(&m_connectTimer, &QTimer::timeout, this,
+            [this] { OnSocketLost(QCoreApplication::translate("RendererLink", "timed out").toStdString()); });
     connect(&m_greetingTimer, &QTimer::timeout, this, [this] { EndOfGreeting(); });
     connect(&m_coalesceTimer, &QTimer::timeout, this, [this] { SendPending(); });
 }
@@ -137,11 +134,15 @@ void RendererLink::SetState(LinkState s) {
         return;
     std::string title;
     if (s == LinkState::Connecting)
-        title = Tr("linking to %1").arg(QString::fromStdString(Endpoint())).toStdString();
+        title = QCoreApplication::translate("RendererLink", "linking to %1")
+                    .arg(QString::fromStdString(Endpoint()))
+                    .toStdString();
     else if (s == LinkState::Linked)
-        title = Tr("linked to %1").arg(QString::fromStdString(Endpoint())).toStdString();
+        title = QCoreApplication::translate("RendererLink", "linked to %1")
+                    .arg(QString::fromStdString(Endpoint()))
+                    .toStdString();
     else if (s == LinkState::Retrying)
-        title = Tr("link lost, retrying").toStdString();
+        title = QCoreApplication::translate("RendererLink", "link lost, retrying").toStdString();
     m_sink.OnLinkStateChanged(s, title);
 }
 
@@ -166,8 +167,10 @@ void RendererLink::Connect() {
     connect(m_socket, &QTcpSocket::readyRead, this, &RendererLink::OnReadyRead);
     connect(m_socket, &QTcpSocket::errorOccurred, this,
             [this] { OnSocketLost(m_socket ? m_socket->errorString().toStdString() : std::string()); });
-    connect(m_socket, &QTcpSocket::disconnected, this,
-            [this] { OnSocketLost(Tr("the renderer closed the connection").toStdString()); });
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] {
+        OnSocketLost(
+            QCoreApplication::translate("RendererLink", "the renderer closed the connection").toStdString());
+    });
     m_connectTimer.start(kConnectTimeoutMs);
     m_socket->connectToHost(QString::fromStdString(m_settings.host), static_cast<quint16>(m_settings.port));
 }
@@ -190,7 +193,7 @@ void RendererLink::OnSocketLost(const std::string& reason) {
     m_ready = false;
     m_making = false;
     if (!m_everLinked) {
-        Fail(Tr("Could not link to the renderer at %1: %2.")
+        Fail(QCoreApplication::translate("RendererLink", "Could not link to the renderer at %1: %2.")
                  .arg(QString::fromStdString(Endpoint()), QString::fromStdString(reason))
                  .toStdString());
         return;
@@ -218,7 +221,9 @@ void RendererLink::OnReadyRead() {
 #endif
     while (m_socket && m_socket->bytesAvailable() > 0) {
         if (!m_framer.Append(m_socket->read(kReadChunk))) {
-            Fail(Tr("The renderer at %1 sent more than 1 MB without ending a message; the link is closed.")
+            Fail(QCoreApplication::translate(
+                     "RendererLink",
+                     "The renderer at %1 sent more than 1 MB without ending a message; the link is closed.")
                      .arg(QString::fromStdString(Endpoint()))
                      .toStdString());
             return;
@@ -238,7 +243,9 @@ void RendererLink::HandleMessage(const QByteArray& message) {
     std::string error;
     const std::optional<ssr::Update> update = ssr::ParseUpdate(message, &error);
     if (!update) {
-        Fail(Tr("The renderer at %1 sent a message that could not be read (%2); the link is closed.")
+        Fail(QCoreApplication::translate(
+                 "RendererLink",
+                 "The renderer at %1 sent a message that could not be read (%2); the link is closed.")
                  .arg(QString::fromStdString(Endpoint()), QString::fromStdString(error))
                  .toStdString());
         return;
@@ -295,7 +302,8 @@ void RendererLink::EndOfGreeting() {
     m_ready = true;
     if (m_settings.sourceId > 0) {
         if (std::find(m_greetedIds.begin(), m_greetedIds.end(), m_settings.sourceId) == m_greetedIds.end()) {
-            Fail(Tr("The renderer at %1 has no source %2; the link is closed.")
+            Fail(QCoreApplication::translate("RendererLink",
+                                             "The renderer at %1 has no source %2; the link is closed.")
                      .arg(QString::fromStdString(Endpoint()))
                      .arg(m_settings.sourceId)
                      .toStdString());

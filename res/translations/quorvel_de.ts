@@ -271,6 +271,10 @@ Auf und Ab wählen; ein Doppelklick bearbeitet den Eintrag.</translation>
 <context>
     <name>CQuorvelDlg</name>
     <message>
+        <source>Renderer link…</source>
+        <translation>Renderer-Verbindung …</translation>
+    </message>
+    <message>
         <source>TOP</source>
         <translation>TOP</translation>
     </message>
@@ -614,6 +618,22 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
 <context>
     <name>CommandLine</name>
     <message>
+        <source>Link to the renderer listening at HOST:PORT.</source>
+        <translation>Mit dem Renderer verbinden, der auf HOST:PORT wartet.</translation>
+    </message>
+    <message>
+        <source>With --link: drive the renderer&apos;s existing source ID instead of a new one.</source>
+        <translation>Mit --link: die vorhandene Quelle ID des Renderers steuern statt einer neuen.</translation>
+    </message>
+    <message>
+        <source>--link-source: &quot;%1&quot; is not a source id (a whole number from 1).</source>
+        <translation>--link-source: „%1“ ist keine Quellnummer (eine ganze Zahl ab 1).</translation>
+    </message>
+    <message>
+        <source>--link-source needs --link HOST:PORT.</source>
+        <translation>--link-source braucht --link HOST:PORT.</translation>
+    </message>
+    <message>
         <source>Place one sound in 3-D space, hear it there and record how it moves.</source>
         <translation>Einen Klang in den 3-D-Raum setzen, ihn dort hören und aufnehmen, wie er sich bewegt.</translation>
     </message>
@@ -684,6 +704,56 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
     <message>
         <source>quorvel: a graphical display is needed (none was found; is DISPLAY or WAYLAND_DISPLAY set?). quorvel --render works without one.</source>
         <translation>quorvel: Eine grafische Anzeige wird gebraucht (keine gefunden; ist DISPLAY oder WAYLAND_DISPLAY gesetzt?). quorvel --render geht auch ohne.</translation>
+    </message>
+</context>
+<context>
+    <name>CLinkDlg</name>
+    <message>
+        <source>Enter the host name or address of the renderer.</source>
+        <translation>Geben Sie den Rechnernamen oder die Adresse des Renderers ein.</translation>
+    </message>
+    <message>
+        <source>Enter the metres per sound unit as a number above 0 and at most 1000.</source>
+        <translation>Geben Sie die Meter je Klangeinheit als Zahl über 0 und höchstens 1000 ein.</translation>
+    </message>
+</context>
+<context>
+    <name>RendererLink</name>
+    <message>
+        <source>linking to %1</source>
+        <translation>verbinde mit %1</translation>
+    </message>
+    <message>
+        <source>linked to %1</source>
+        <translation>verbunden mit %1</translation>
+    </message>
+    <message>
+        <source>link lost, retrying</source>
+        <translation>Verbindung verloren, neuer Versuch</translation>
+    </message>
+    <message>
+        <source>timed out</source>
+        <translation>Zeitüberschreitung</translation>
+    </message>
+    <message>
+        <source>the renderer closed the connection</source>
+        <translation>der Renderer hat die Verbindung geschlossen</translation>
+    </message>
+    <message>
+        <source>Could not link to the renderer at %1: %2.</source>
+        <translation>Keine Verbindung zum Renderer auf %1: %2.</translation>
+    </message>
+    <message>
+        <source>The renderer at %1 sent more than 1 MB without ending a message; the link is closed.</source>
+        <translation>Der Renderer auf %1 hat mehr als 1 MB ohne Nachrichtenende gesendet; die Verbindung ist getrennt.</translation>
+    </message>
+    <message>
+        <source>The renderer at %1 sent a message that could not be read (%2); the link is closed.</source>
+        <translation>Der Renderer auf %1 hat eine unlesbare Nachricht gesendet (%2); die Verbindung ist getrennt.</translation>
+    </message>
+    <message>
+        <source>The renderer at %1 has no source %2; the link is closed.</source>
+        <translation>Der Renderer auf %1 hat keine Quelle %2; die Verbindung ist getrennt.</translation>
     </message>
 </context>
 </TS>

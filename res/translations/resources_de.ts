@@ -89,6 +89,46 @@ Renderer link…: verbindet Quorvel mit einem externen Renderer, der dann der Po
 Close: beendet Quorvel.
 About Quorvel...: die Version.</translation>
     </message>
+    <message>
+        <source>Renderer link</source>
+        <translation>Renderer-Verbindung</translation>
+    </message>
+    <message>
+        <source>Host:</source>
+        <translation>Rechner:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Steuern</translation>
+    </message>
+    <message>
+        <source>a new source that plays the WAV</source>
+        <translation>eine neue Quelle, die die WAV-Datei spielt</translation>
+    </message>
+    <message>
+        <source>the existing source with id</source>
+        <translation>die vorhandene Quelle mit der Nummer</translation>
+    </message>
+    <message>
+        <source>Metres per sound unit:</source>
+        <translation>Meter je Klangeinheit:</translation>
+    </message>
+    <message>
+        <source>Mute the local sound while linked</source>
+        <translation>Den Klang hier stumm schalten, solange verbunden</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Verbinden</translation>
+    </message>
+    <message>
+        <source>Unlink</source>
+        <translation>Trennen</translation>
+    </message>
 </context>
 <context>
     <name>zarnbutton</name>

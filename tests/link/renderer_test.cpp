@@ -200,13 +200,13 @@ protected:
 };
 
 TEST_F(Link, MakesASourceNamedForTheLinkThatPlaysOurWavAndFollowsTheHandlers) {
-    StartRenderer();
-    Create();
+    ASSERT_NO_FATAL_FAILURE(StartRenderer());
+    ASSERT_NO_FATAL_FAILURE(Create());
     // The name every markup character of XML can break.
     const std::string wave = testenv::Root() + "/tone \"&<>'.wav";
     testenv::WriteFile(wave, wavfixture::ToneFile(kFrames, 1, 44100));
-    ChooseSound(wave);
-    LinkANewSource();
+    ASSERT_NO_FATAL_FAILURE(ChooseSound(wave));
+    ASSERT_NO_FATAL_FAILURE(LinkANewSource());
     const std::string name = TheLink()->SourceName();
     EXPECT_NE(name.find("quorvel-"), std::string::npos);
     const int id = m_watcher.IdOf(name);
@@ -244,7 +244,7 @@ TEST_F(Link, MakesASourceNamedForTheLinkThatPlaysOurWavAndFollowsTheHandlers) {
     EXPECT_EQ(d.m_nPosY, 9); // the height stayed home
 
     // Another sound replaces our source; unlinking removes the new one as well.
-    ChooseSound(m_wave);
+    ASSERT_NO_FATAL_FAILURE(ChooseSound(m_wave));
     ASSERT_TRUE(
         WaitUntil([&] { return TheLink()->SourceId() > 0 && TheLink()->SourceName() != name; }, 3000));
     const std::string second = TheLink()->SourceName();
@@ -260,11 +260,11 @@ TEST_F(Link, MakesASourceNamedForTheLinkThatPlaysOurWavAndFollowsTheHandlers) {
 }
 
 TEST_F(Link, AMoveMadeAtTheRendererMovesOurSourceAndIsRecordedWithoutEchoingBack) {
-    StartRenderer();
-    Create();
-    ChooseSound(m_wave);
+    ASSERT_NO_FATAL_FAILURE(StartRenderer());
+    ASSERT_NO_FATAL_FAILURE(Create());
+    ASSERT_NO_FATAL_FAILURE(ChooseSound(m_wave));
     m_dlg->OnSwitch1023Event(0, 11); // a height the renderer knows nothing of
-    LinkANewSource();
+    ASSERT_NO_FATAL_FAILURE(LinkANewSource());
     const int id = TheLink()->SourceId();
     m_dlg->OnRecordEvent(0, 1);
     const long long sentBefore = TheLink()->PositionsSent();
@@ -305,10 +305,10 @@ TEST_F(Link, AMoveMadeAtTheRendererMovesOurSourceAndIsRecordedWithoutEchoingBack
 }
 
 TEST_F(Link, AThousandMovesInASecondGoOutAsAboutAHundredMessagesTheLastExact) {
-    StartRenderer();
-    Create();
-    ChooseSound(m_wave);
-    LinkANewSource();
+    ASSERT_NO_FATAL_FAILURE(StartRenderer());
+    ASSERT_NO_FATAL_FAILURE(Create());
+    ASSERT_NO_FATAL_FAILURE(ChooseSound(m_wave));
+    ASSERT_NO_FATAL_FAILURE(LinkANewSource());
     const int id = TheLink()->SourceId();
     const long long sentBefore = TheLink()->PositionsSent();
     const size_t seenBefore = m_watcher.moves.size();
@@ -336,10 +336,10 @@ TEST_F(Link, AThousandMovesInASecondGoOutAsAboutAHundredMessagesTheLastExact) {
 }
 
 TEST_F(Link, ALostRendererIsRetriedAndOnItsReturnGetsTheCurrentPositionWhileTheRecordingGoesOn) {
-    StartRenderer();
-    Create();
-    ChooseSound(m_wave);
-    LinkANewSource();
+    ASSERT_NO_FATAL_FAILURE(StartRenderer());
+    ASSERT_NO_FATAL_FAILURE(Create());
+    ASSERT_NO_FATAL_FAILURE(ChooseSound(m_wave));
+    ASSERT_NO_FATAL_FAILURE(LinkANewSource());
     m_dlg->OnRecordEvent(0, 1);
 
     m_renderer.Kill();
@@ -376,7 +376,7 @@ TEST_F(Link, ALostRendererIsRetriedAndOnItsReturnGetsTheCurrentPositionWhileTheR
 }
 
 TEST_F(Link, TheCommandLineDrivesAnExistingSourceAndAnUnknownIdIsRefused) {
-    StartRenderer();
+    ASSERT_NO_FATAL_FAILURE(StartRenderer());
     // A source another client made (with a file: a renderer of this version fails at its next
     // client when a source has none).
     m_watcher.Send(QByteArray("<request><source new=\"true\" name=\"theirs\" file=\"") + m_wave.c_str() +
@@ -388,7 +388,7 @@ TEST_F(Link, TheCommandLineDrivesAnExistingSourceAndAnUnknownIdIsRefused) {
     m_dlg->m_strStartLink = "localhost:" + std::to_string(m_renderer.Port());
     m_dlg->m_nStartLinkSource = id;
     ASSERT_TRUE(m_dlg->Create());
-    ChooseSound(m_wave);
+    ASSERT_NO_FATAL_FAILURE(ChooseSound(m_wave));
     ASSERT_TRUE(WaitUntil([&] { return Linked(); }, 5000))
         << Messages() << (TheLink() ? int(TheLink()->State()) : -1) << " "
         << (TheLink() ? TheLink()->SourceId() : -1);
@@ -426,8 +426,8 @@ TEST_F(Link, GarbageOrAnEndlessMessageClosesTheLinkWithAMessage) {
         {"garbage", QByteArray("<update>hello</update>\0garbage<<\0", 33), "could not be read"},
         {"2 MB unterminated", QByteArray(2 * 1024 * 1024, 'x'), "more than 1 MB"},
     };
-    Create();
-    ChooseSound(m_wave);
+    ASSERT_NO_FATAL_FAILURE(Create());
+    ASSERT_NO_FATAL_FAILURE(ChooseSound(m_wave));
     for (const Case& c : cases) {
         QTcpServer fake;
         ASSERT_TRUE(fake.listen(QHostAddress::LocalHost, 0));
@@ -450,8 +450,8 @@ TEST_F(Link, GarbageOrAnEndlessMessageClosesTheLinkWithAMessage) {
 }
 
 TEST_F(Link, ARefusedHostIsNamedWithItsPortAndReasonAndTheLocalSoundComesBack) {
-    Create();
-    ChooseSound(m_wave);
+    ASSERT_NO_FATAL_FAILURE(Create());
+    ASSERT_NO_FATAL_FAILURE(ChooseSound(m_wave));
     const int port = ssrtest::FreePort();
     LinkThroughTheDialog({.host = "127.0.0.1", .port = port});
     ASSERT_TRUE(WaitUntil([&] { return !m_prompts.messages.empty(); }, 6000));
@@ -462,7 +462,7 @@ TEST_F(Link, ARefusedHostIsNamedWithItsPortAndReasonAndTheLocalSoundComesBack) {
 }
 
 TEST_F(Link, TheDialogRefusesBadFieldsAndRemembersGoodOnes) {
-    Create();
+    ASSERT_NO_FATAL_FAILURE(Create());
     // The window menu offers it before the About entry.
     const auto& items = m_dlg->GetSystemMenu(false)->Items();
     const auto entry = std::find_if(items.begin(), items.end(),
@@ -517,9 +517,9 @@ TEST_F(Link, TheDialogRefusesBadFieldsAndRemembersGoodOnes) {
 }
 
 TEST_F(Link, WhileLinkedTheLocalSoundIsSilentWhenAskedAndSoundsAgainAfter) {
-    StartRenderer();
-    Create();
-    ChooseSound(m_wave);
+    ASSERT_NO_FATAL_FAILURE(StartRenderer());
+    ASSERT_NO_FATAL_FAILURE(Create());
+    ASSERT_NO_FATAL_FAILURE(ChooseSound(m_wave));
     auto loudness = [&] {
         double sum = 0;
         for (float s : m_loopback.Render(4800))
@@ -527,7 +527,7 @@ TEST_F(Link, WhileLinkedTheLocalSoundIsSilentWhenAskedAndSoundsAgainAfter) {
         return sum;
     };
     ASSERT_GT(loudness(), 1.0);
-    LinkANewSource();
+    ASSERT_NO_FATAL_FAILURE(LinkANewSource());
     EXPECT_TRUE(m_dlg->m_bLocalMuted);
     EXPECT_EQ(loudness(), 0.0);
     m_dlg->CloseLink();

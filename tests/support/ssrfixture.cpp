@@ -183,7 +183,7 @@ bool Renderer::StartJack(std::string* why) {
         if (StartJackOnce(why))
             return true;
         KillGroup(m_jack.get(), true);
-        if (attempt == 1)
+        if (attempt == 2)
             return false;
     }
 }
@@ -204,6 +204,8 @@ bool Renderer::StartJackOnce(std::string* why) {
                "); tools/deps.sh installs jackd2";
         return false;
     }
+    // A client that knocks while the server is still setting up its driver can break it.
+    QThread::msleep(300);
     QProcess wait;
     wait.start("jack_wait", {"-s", QString::fromStdString(m_server), "-w", "-t", "10"});
     const bool waited = wait.waitForFinished(15000) && wait.exitCode() == 0;
