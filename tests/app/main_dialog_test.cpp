@@ -7,6 +7,7 @@
 #include "ole/registry.h"
 #include "recording/WorkFile.h"
 #include "sound/testing.h"
+#include "dialogdriver.h"
 #include "testenv.h"
 #include "wavfixture.h"
 
@@ -36,29 +37,9 @@
 
 namespace {
 
-HRESULT CallEntryPoint(const std::string& library, const char* name) {
-    QLibrary lib(QString::fromStdString(library));
-    auto fn = reinterpret_cast<HRESULT (*)()>(lib.resolve(name));
-    return fn ? fn() : E_FAIL;
-}
-
-std::string Library(const char* name) {
-    return testenv::BuildDir() + "/lib/lib" + name + ".so";
-}
-
-// Runs `action` once the next modal window is up, so a nested modal run can be answered.
-void WhenModalOpens(std::function<void(QWidget*)> action) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            action(modal);
-        }
-    });
-    timer->start();
-}
+using dialogdriver::CallEntryPoint;
+using dialogdriver::Library;
+using dialogdriver::WhenModalOpens;
 
 class MainDialog : public testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include "recording/WorkFile.h"
 #include "rm/d3drm.h"
 #include "sound/testing.h"
+#include "dialogdriver.h"
 #include "ssrfixture.h"
 #include "testenv.h"
 #include "wavfixture.h"
@@ -41,30 +42,16 @@ namespace {
 
 using ssrtest::WaitUntil;
 
-HRESULT CallEntryPoint(const std::string& library, const char* name) {
-    QLibrary lib(QString::fromStdString(library));
-    auto fn = reinterpret_cast<HRESULT (*)()>(lib.resolve(name));
-    return fn ? fn() : E_FAIL;
-}
+using dialogdriver::CallEntryPoint;
+using dialogdriver::Library;
 
-std::string Library(const char* name) {
-    return testenv::BuildDir() + "/lib/lib" + name + ".so";
-}
-
-// Runs `action` once the next modal window is up.
+// The next modal dialog answered by `action`; one the action failed to end is closed after
+// a while, so the test fails and does not hang.
 void WhenModalOpens(std::function<void(QWidget*)> action) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            // A dialog the action failed to end is closed, so the test fails and does not hang.
-            QTimer::singleShot(10000, modal, [modal] { modal->close(); });
-            action(modal);
-        }
+    dialogdriver::WhenModalOpens([action](QWidget* modal) {
+        QTimer::singleShot(10000, modal, [modal] { modal->close(); });
+        action(modal);
     });
-    timer->start();
 }
 
 QWidget* Item(QWidget* dialog, int id) {
