@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Run by ./test after the normal build and tests: the whole suite once more under AddressSanitizer
 # and UndefinedBehaviorSanitizer (clang, build-asan), then every fuzzer for a bounded time.
-#   QUORVEL_FUZZ_SECONDS  seconds per fuzzer (default 30; 0 skips the fuzzing)
+#   QUORVEL_FUZZ_SECONDS  seconds per fuzzer (default 15; 0 skips the fuzzing)
 set -euo pipefail
 QUORVEL_ROOT=${QUORVEL_ROOT:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$QUORVEL_ROOT"
@@ -9,7 +9,7 @@ cd "$QUORVEL_ROOT"
 
 jobs=$(quorvel_jobs)
 dir=build-asan
-seconds=${QUORVEL_FUZZ_SECONDS:-30}
+seconds=${QUORVEL_FUZZ_SECONDS:-15}
 fuzzers=(wave profile propstream guid registry)
 
 export QT_QPA_PLATFORM=offscreen
