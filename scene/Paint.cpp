@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace {
 // The panel art never changes while the program runs, so it is read from the resources once for
@@ -37,6 +39,64 @@ QPointF ViewPoint(IDirect3DRMViewport* viewport, float x, float y, float z, bool
     return {out.x / out.w, out.y / out.w};
 }
 
+// Antialiased curves cost far more to rasterize than to copy, and the marker's cues are drawn on
+// every frame of a drag or a playback. So each shape is drawn once into a small sprite, at its
+// size and at its offset within a pixel, both taken to a quarter of a pixel, and then copied.
+constexpr qreal kSteps = 4.0;
+
+qreal Quantized(qreal v) {
+    return std::round(v * kSteps) / kSteps;
+}
+
+using SpriteKey = std::tuple<int, qreal, qreal, qreal, qreal, qreal>;
+using DrawSprite = void (*)(QPainter*, QPointF centre, qreal a, qreal b);
+
+// Draws `draw` centred on `centre` through `p`: the shape spans at most `reach` units around its
+// centre, `a` and `b` are its sizes.
+void DrawCached(QPainter* p, int kind, DrawSprite draw, QPointF centre, qreal a, qreal b, qreal reach,
+                qreal scale) {
+    static std::map<SpriteKey, QImage> sprites;
+    a = Quantized(a);
+    b = Quantized(b);
+    const QPoint cell(static_cast<int>(std::floor(centre.x())), static_cast<int>(std::floor(centre.y())));
+    const QPointF phase(Quantized(centre.x() - cell.x()), Quantized(centre.y() - cell.y()));
+    const SpriteKey key{kind, a, b, phase.x(), phase.y(), scale};
+    auto found = sprites.find(key);
+    const int margin = static_cast<int>(std::ceil(reach)) + 2;
+    if (found == sprites.end()) {
+        // A drag through the room at many depths makes a few hundred sprites of a few kB at most.
+        if (sprites.size() > 512)
+            sprites.clear();
+        const int side = 2 * margin + 1;
+        QImage sprite(QSize(side, side) * scale, QImage::Format_ARGB32_Premultiplied);
+        sprite.setDevicePixelRatio(scale);
+        sprite.fill(Qt::transparent);
+        QPainter s(&sprite);
+        s.setRenderHint(QPainter::Antialiasing);
+        draw(&s, QPointF(margin, margin) + phase, a, b);
+        s.end();
+        found = sprites.emplace(key, std::move(sprite)).first;
+    }
+    p->drawImage(QPointF(cell.x() - margin, cell.y() - margin), found->second);
+}
+
+// The shadow: an ellipse lying on the floor, as wide as the marker and foreshortened with depth.
+void DrawShadow(QPainter* p, QPointF centre, qreal rx, qreal ry) {
+    p->setPen(Qt::NoPen);
+    p->setBrush(QColor(0, 0, 0, 120));
+    p->drawEllipse(centre, rx, ry);
+}
+
+// The glow: a light ring with a dark rim, so it shows against the pale ceiling and the dark far
+// wall alike.
+void DrawGlow(QPainter* p, QPointF centre, qreal r, qreal) {
+    p->setBrush(Qt::NoBrush);
+    p->setPen(QPen(QColor(20, 20, 20, 200), 4.0));
+    p->drawEllipse(centre, r, r);
+    p->setPen(QPen(QColor(255, 224, 96), 2.0));
+    p->drawEllipse(centre, r, r);
+}
+
 // What lets the eye find the small white marker in the room at once and judge its depth: its
 // shadow on the floor straight below it and a drop line down to that shadow, both darker than
 // the room, and a glow ring around it, never smaller than a fingertip's worth of pixels.
@@ -58,28 +118,19 @@ void DrawMarkerCues(IDirect3DRMViewport* viewport, IDirect3DRMFrame* marker, IDi
     QPainter* p = dc.Painter();
     if (!p)
         return;
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    // The shadow: an ellipse lying on the floor, as wide as the marker and foreshortened with depth.
+    const qreal scale = surface->devicePixelRatio();
     const qreal rx = std::max<qreal>(3.0, std::abs(floorLeft.x() - floor.x()));
     const qreal ry = std::max<qreal>(1.5, std::abs(floorNear.y() - floor.y()));
-    p->setPen(Qt::NoPen);
-    p->setBrush(QColor(0, 0, 0, 120));
-    p->drawEllipse(floor, rx, ry);
+    DrawCached(p, 0, DrawShadow, floor, rx, ry, std::max(rx, ry) + 1.0, scale);
     if (floor.y() - base.y() > 2.0) {
-        QPen drop(QColor(0, 0, 0, 150), 1.0, Qt::DashLine);
-        p->setPen(drop);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(QPen(QColor(0, 0, 0, 150), 1.0, Qt::DashLine));
         p->drawLine(base, floor);
+        p->restore();
     }
-    // The glow: a light ring with a dark rim, so it shows against the pale ceiling and the dark
-    // far wall alike.
     const qreal r = std::max<qreal>(8.0, std::abs(base.y() - top.y()) * 0.75 + 3.0);
-    p->setBrush(Qt::NoBrush);
-    p->setPen(QPen(QColor(20, 20, 20, 200), 4.0));
-    p->drawEllipse(centre, r, r);
-    p->setPen(QPen(QColor(255, 224, 96), 2.0));
-    p->drawEllipse(centre, r, r);
-    p->restore();
+    DrawCached(p, 1, DrawGlow, centre, r, 0.0, r + 3.0, scale);
 }
 } // namespace
 
