@@ -78,6 +78,34 @@ TEST_F(Render, NearerFacesHideFartherOnesWhateverTheOrder) {
     }
 }
 
+// A clear lays the background again only where the last renders drew, so nothing of an earlier
+// frame may survive it: no colour, and no depth that would hide what is drawn there now, even
+// when another view of the same device drew in between.
+TEST_F(Render, AClearLeavesNothingOfEarlierFrames) {
+    ComPtr<IDirect3DRMFrame> nearFrame, farFrame;
+    AddMesh(Square(0.1f), 0, 0, 0, &nearFrame, kRed);
+    EXPECT_EQ(Rgb(Paint(), 150, 150), kRed);
+    ASSERT_EQ(nearFrame->SetPosition(scene.get(), 0, -1.0f, 0), D3DRM_OK); // 100 pixels right
+    AddMesh(Square(0.05f), 0, 0, 0.5f, &farFrame, kGreen);
+    const QImage& image = Paint();
+    EXPECT_EQ(Rgb(image, 150, 150), kGreen) << "the near square's depth is gone";
+    EXPECT_EQ(Rgb(image, 150, 143), 0x000000u) << "and its colour where the far one does not reach";
+    EXPECT_EQ(Rgb(image, 250, 150), kRed);
+
+    // A second view over the left half of the device draws the near square at its own centre.
+    ComPtr<IDirect3DRMViewport> half;
+    ASSERT_EQ(rm->CreateViewport(device.get(), camera.get(), 0, 0, 150, 300, half.put()), D3DRM_OK);
+    ASSERT_EQ(nearFrame->SetPosition(scene.get(), 0, 0, 0), D3DRM_OK);
+    EXPECT_EQ(half->Clear(), D3DRM_OK);
+    EXPECT_EQ(half->Render(scene.get()), D3DRM_OK);
+    EXPECT_EQ(Rgb(rm::testing::DeviceImage(device.get()), 75, 150), kRed);
+    ASSERT_EQ(nearFrame->SetPosition(scene.get(), 0, -1.0f, 0), D3DRM_OK);
+    const QImage& whole = Paint();
+    EXPECT_EQ(Rgb(whole, 75, 150), 0x000000u) << "what the other view drew is cleared";
+    EXPECT_EQ(Rgb(whole, 150, 150), kGreen);
+    EXPECT_EQ(Rgb(whole, 250, 150), kRed);
+}
+
 TEST_F(Render, ColoursForEachQuality) {
     // The program's lights: directional (0.9, 0.8, 0.2) on a frame pointing along +z, ambient 0.3.
     ComPtr<IDirect3DRMFrame> lightFrame;

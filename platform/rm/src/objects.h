@@ -4,6 +4,7 @@
 // only what callers do.
 
 #include "rm/d3drm.h"
+#include "rm/raster.h"
 #include "rm/testing.h"
 
 #include <QImage>
@@ -321,6 +322,17 @@ public:
     std::vector<float>& Depth() { return m_depth; }
     D3DRMRENDERQUALITY Quality() const { return m_quality; }
     DWORD Shades() const { return m_shades; }
+
+    // A clear and a render of a view with a small model in it: the clear need only lay the
+    // background again where the last renders drew, not over the whole view. `cleared` names the
+    // clear the buffers hold (its viewport, and the background's serial or 0 for black) inside
+    // that viewport, everywhere outside `drawn`.
+    struct ClearState {
+        const void* viewport = nullptr;
+        uint64_t background = 0;
+    };
+    ClearState cleared;
+    raster::PixelRect drawn{0, 0, 0, 0}; // empty while x0 >= x1
 
 private:
     Own<Clipper> m_clipper;

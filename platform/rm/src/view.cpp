@@ -283,15 +283,32 @@ HRESULT Viewport::Clear() {
                           .convertToFormat(QImage::Format_RGB32);
         m_stretchedSerial = bg->Serial();
     }
-    for (int y = 0; y < m_height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(colour.scanLine(m_y + y)) + m_x;
-        if (bg)
-            std::memcpy(row, m_stretched.constScanLine(y), static_cast<size_t>(m_width) * 4);
-        else
-            std::fill(row, row + m_width, 0xff000000u);
-        float* d = depth.data() + static_cast<size_t>(m_y + y) * stride + m_x;
-        std::fill(d, d + m_width, 1.0f);
+    const PixelRect view{m_x, m_y, m_x + m_width, m_y + m_height};
+    const Device::ClearState wanted{this, bg ? bg->Serial() : 0};
+    PixelRect& drawn = m_device->drawn;
+    const bool held =
+        m_device->cleared.viewport == wanted.viewport && m_device->cleared.background == wanted.background;
+    PixelRect redo = view;
+    if (held) {
+        redo = {std::max(view.x0, drawn.x0), std::max(view.y0, drawn.y0), std::min(view.x1, drawn.x1),
+                std::min(view.y1, drawn.y1)};
     }
+    for (int y = redo.y0; y < redo.y1 && redo.x0 < redo.x1; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(colour.scanLine(y)) + redo.x0;
+        const size_t n = static_cast<size_t>(redo.x1 - redo.x0);
+        if (bg)
+            std::memcpy(
+                row, reinterpret_cast<const uint32_t*>(m_stretched.constScanLine(y - m_y)) + (redo.x0 - m_x),
+                n * 4);
+        else
+            std::fill(row, row + n, 0xff000000u);
+        float* d = depth.data() + static_cast<size_t>(y) * stride + redo.x0;
+        std::fill(d, d + n, 1.0f);
+    }
+    m_device->cleared = wanted;
+    if (drawn.x0 >= drawn.x1 ||
+        (drawn.x0 >= view.x0 && drawn.y0 >= view.y0 && drawn.x1 <= view.x1 && drawn.y1 <= view.y1))
+        drawn = {0, 0, 0, 0};
     return D3DRM_OK;
 }
 
@@ -310,6 +327,8 @@ HRESULT Viewport::Render(IDirect3DRMFrame* frame) {
     const int stride = image.width();
     const DWORD shades = m_device->Shades();
     const PixelRect clip{m_x, m_y, m_x + m_width, m_y + m_height};
+    // Where this render draws, so the next clear lays the background again only there.
+    PixelRect touched{clip.x1, clip.y1, clip.x0, clip.y0};
 
     auto drawFrame = [&](auto& self, const Frame* f) -> void {
         if (!f->Visuals().empty()) {
@@ -339,6 +358,8 @@ HRESULT Viewport::Render(IDirect3DRMFrame* frame) {
                     if (!(fz >= 0.0f && fz < depth[at]))
                         return;
                     depth[at] = fz;
+                    touched = {std::min(touched.x0, x), std::min(touched.y0, y), std::max(touched.x1, x + 1),
+                               std::max(touched.y1, y + 1)};
                     if (smooth) {
                         const glm::vec3* c = &corner[face * 3];
                         pixels[at] = Pack(float(w.x) * c[0] + float(w.y) * c[1] + float(w.z) * c[2], shades);
@@ -352,6 +373,13 @@ HRESULT Viewport::Render(IDirect3DRMFrame* frame) {
             self(self, c.get());
     };
     drawFrame(drawFrame, root);
+    if (touched.x0 < touched.x1) {
+        PixelRect& drawn = m_device->drawn;
+        drawn = drawn.x0 < drawn.x1
+                    ? PixelRect{std::min(drawn.x0, touched.x0), std::min(drawn.y0, touched.y0),
+                                std::max(drawn.x1, touched.x1), std::max(drawn.y1, touched.y1)}
+                    : touched;
+    }
     return D3DRM_OK;
 }
 
