@@ -41,8 +41,9 @@ QPointF ViewPoint(IDirect3DRMViewport* viewport, float x, float y, float z, bool
 
 // Antialiased curves cost far more to rasterize than to copy, and the marker's cues are drawn on
 // every frame of a drag or a playback. So each shape is drawn once into a small sprite, at its
-// size and at its offset within a pixel, both taken to a quarter of a pixel, and then copied.
-constexpr qreal kSteps = 4.0;
+// size and at its offset within a pixel, both taken to a sixteenth of a pixel (too little to
+// change more than a shade at an edge), and then copied.
+constexpr qreal kSteps = 16.0;
 
 qreal Quantized(qreal v) {
     return std::round(v * kSteps) / kSteps;
@@ -64,8 +65,8 @@ void DrawCached(QPainter* p, int kind, DrawSprite draw, QPointF centre, qreal a,
     auto found = sprites.find(key);
     const int margin = static_cast<int>(std::ceil(reach)) + 2;
     if (found == sprites.end()) {
-        // A drag through the room at many depths makes a few hundred sprites of a few kB at most.
-        if (sprites.size() > 512)
+        // Sprites are a few kB each; a long drag through many depths starts the set afresh.
+        if (sprites.size() > 1024)
             sprites.clear();
         const int side = 2 * margin + 1;
         QImage sprite(QSize(side, side) * scale, QImage::Format_ARGB32_Premultiplied);
