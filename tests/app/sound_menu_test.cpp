@@ -204,9 +204,11 @@ TEST_F(SoundMenu, ExportRendersOnAWorkerWhileTheWindowGoesOn) {
 
 TEST_F(SoundMenu, CancelledOrFailedExportLeavesNoFile) {
     Start();
-    RecordPath(400, wave);
+    // A path long enough that the worker cannot finish it while a loaded machine keeps the box
+    // from looking: Cancel then always comes while it renders.
+    RecordPath(8000, wave);
     prompts.fileAnswers = {outDir + "/cancelled.wav"};
-    prompts.progressCancelAt = {5};
+    prompts.progressCancelAt = {1};
     dlg->OnSysCommand(IDM_EXPORT_SOUND, 0);
     EXPECT_EQ(prompts.progress.size(), 1u);
     EXPECT_TRUE(prompts.messages.empty());
