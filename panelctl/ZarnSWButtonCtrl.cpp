@@ -3,6 +3,7 @@
 #include "FocusMark.h"
 #include "panelctl/PanelClassIds.h"
 #include "PanelKeys.h"
+#include "ui/gdi.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -126,26 +127,35 @@ void CZarnSWButtonCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT&) {
         const QFontMetrics fm(font);
         return fm.horizontalAdvance(s) <= text.width() && fm.ascent() - fm.descent() / 2 <= text.height();
     };
-    const QString fitKey = font.key() + QStringLiteral("/%1x%2").arg(text.width()).arg(text.height());
-    if (fitKey != m_fitKey) {
+    // A value set by the host may be anything: the kept sizes are not let grow without end.
+    if (font != m_fitFont || text.size() != m_fitBox || m_fits.size() > 512) {
+        m_fitFont = font;
+        m_fitBox = text.size();
         const QString widest = QString::number(SwitchRange{}.min);
         while (px > kMinFontPx && !fits(widest))
             --px;
-        m_fitKey = fitKey;
         m_nFitPx = px;
+        m_fits.clear();
     }
-    px = m_nFitPx;
-    while (px > kMinFontPx && !fits(number))
-        --px;
-    font.setPixelSize(px);
+    auto fit = m_fits.find(m_lValue);
+    if (fit == m_fits.end()) {
+        px = m_nFitPx;
+        while (px > kMinFontPx && !fits(number))
+            --px;
+        font.setPixelSize(px);
+        // Digits stand on a line centred in the field: their height is the cap height, not the line's.
+        const QFontMetrics fm(font);
+        fit = m_fits
+                  .emplace(m_lValue,
+                           ValueFit{px, fm.horizontalAdvance(number), fm.tightBoundingRect("0").height()})
+                  .first;
+    }
+    font.setPixelSize(fit->second.px);
     p->setFont(font);
     p->setPen(ink);
     p->setClipRect(value.adjusted(1, 1, -1, -1));
-    // Digits stand on a line centred in the field: their height is the cap height, not the line's.
-    const QFontMetrics fm(font);
-    const int digitHeight = fm.tightBoundingRect("0").height();
-    const int baseline = text.top() + (text.height() + digitHeight) / 2;
-    p->drawText(QPoint(text.right() + 1 - fm.horizontalAdvance(number), baseline), number);
+    const int baseline = text.top() + (text.height() + fit->second.digitHeight) / 2;
+    ui::DrawLaidOutText(p, QPointF(text.right() + 1 - fit->second.advance, baseline), number);
     p->setClipping(false);
     if (m_bFocus)
         DrawFocusMark(p, r);

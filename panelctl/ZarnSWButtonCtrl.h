@@ -6,8 +6,10 @@
 #include "olectl/olecontrol.h"
 #include "panelctl/SwitchStep.h"
 
-#include <QString>
+#include <QFont>
+#include <QSize>
 
+#include <map>
 #include <memory>
 
 class QTimer;
@@ -49,10 +51,17 @@ private:
     bool m_bFocus = false;
     WheelSteps m_wheel;
     std::unique_ptr<QTimer> m_repeat;
-    // The font size that fits the widest value of the range, for the font and box it was found
-    // for: measured once, not on every paint of a changing value.
-    QString m_fitKey;
-    int m_nFitPx = 0;
+    // How each value is set, for the font and box it was measured for: measured once, not on
+    // every paint of a changing value.
+    struct ValueFit {
+        int px;          // the font size at which it fits
+        int advance;     // its width at that size
+        int digitHeight; // the height of a digit at that size
+    };
+    QFont m_fitFont;
+    QSize m_fitBox;
+    int m_nFitPx = 0; // the size at which the widest value of the range fits
+    std::map<int32_t, ValueFit> m_fits;
 };
 
 } // namespace panelctl

@@ -54,6 +54,38 @@ TEST(Gdi, TextAlignmentNamesTheReferencePoint) {
     }
 }
 
+// A text drawn again from its kept layout is the text QPainter draws, to the last shade, at every
+// scale (at 150 % the baseline falls between device pixels) and after the font has changed.
+TEST(Gdi, LaidOutTextIsTheDirectDrawingExactly) {
+    for (const qreal scale : {1.0, 1.5, 2.0})
+        for (const int px : {7, 9, 11, 13})
+            for (const QFont::Stretch stretch : {QFont::Unstretched, QFont::Condensed}) {
+                QFont font;
+                font.setPixelSize(px);
+                font.setStretch(stretch);
+                for (const QString& text :
+                     {QStringLiteral("-60"), QStringLiteral("7"), QStringLiteral("-60")}) {
+                    SCOPED_TRACE(testing::Message() << scale << " " << px << " px " << int(stretch) << " "
+                                                    << text.toStdString());
+                    QImage direct = White(40, 24), laid = White(40, 24);
+                    direct.setDevicePixelRatio(scale);
+                    laid.setDevicePixelRatio(scale);
+                    const QPoint baseline(3, 3 + QFontMetrics(font).ascent());
+                    for (QImage* image : {&direct, &laid}) {
+                        QPainter p(image);
+                        p.setFont(font);
+                        p.setPen(Qt::darkBlue);
+                        if (image == &direct)
+                            p.drawText(baseline, text);
+                        else
+                            ui::DrawLaidOutText(&p, baseline, text);
+                    }
+                    ASSERT_NE(direct, White(40, 24));
+                    EXPECT_EQ(laid, direct);
+                }
+            }
+}
+
 TEST(Gdi, ClippedTextStaysInsideAndOpaqueModeFillsTheCell) {
     QImage image = White(200, 40);
     CDC dc(&image, QRegion());

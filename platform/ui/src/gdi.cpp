@@ -1,9 +1,13 @@
 #include "ui/gdi.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <vector>
 
 namespace {
@@ -161,10 +165,44 @@ bool CDC::ExtTextOut(int x, int y, UINT options, const RECT* clip, const std::st
         p->fillRect(QRect(left, y, width, fm.height()), ToQColor(m_bkColor));
     p->setFont(font);
     p->setPen(ToQColor(m_textColor));
-    p->drawText(QPoint(left, y + fm.ascent()), s);
+    ui::DrawLaidOutText(p, QPointF(left, y + fm.ascent()), s);
     p->restore();
     return true;
 }
+
+namespace ui {
+
+void DrawLaidOutText(QPainter* p, QPointF baseline, const QString& text) {
+    struct Laid {
+        QFont font;
+        QString text;
+        QList<QGlyphRun> runs; // placed with the line's top at 0
+        qreal ascent;
+    };
+    // Most recently used first; a panel's numbers for every font it uses fit many times over.
+    static std::list<Laid> kept;
+    constexpr size_t kKept = 512;
+    const QFont& font = p->font();
+    auto found = std::find_if(kept.begin(), kept.end(),
+                              [&](const Laid& l) { return l.text == text && l.font == font; });
+    if (found == kept.end()) {
+        if (kept.size() >= kKept)
+            kept.pop_back();
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        kept.push_front({font, text, layout.glyphRuns(), line.isValid() ? line.ascent() : 0.0});
+        found = kept.begin();
+    } else if (found != kept.begin()) {
+        kept.splice(kept.begin(), kept, found);
+        found = kept.begin();
+    }
+    for (const QGlyphRun& run : found->runs)
+        p->drawGlyphRun(QPointF(baseline.x(), baseline.y() - found->ascent), run);
+}
+
+} // namespace ui
 
 void CDC::FillSolidRect(const RECT& rc, COLORREF c) {
     if (QPainter* p = Painter())

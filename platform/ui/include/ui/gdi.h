@@ -156,4 +156,9 @@ public:
 namespace ui {
 // Ends every open DC painter on image, so the caller may draw into it with a painter of its own.
 void SuspendPainters(const QImage* image);
+
+// Draws a line of plain text with its baseline starting at `baseline`, as QPainter::drawText
+// does. The few short texts a panel shows over and over (the numbers of its read-outs) are laid
+// out once and kept: shaping costs far more than drawing the glyphs.
+void DrawLaidOutText(QPainter* p, QPointF baseline, const QString& text);
 } // namespace ui
