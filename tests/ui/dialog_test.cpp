@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -220,6 +221,52 @@ TEST_F(DialogTest, UpdateWindowHasPaintedTheInvalidatedRegionBeforeReturning) {
     dlg.Invalidate();
     dlg.UpdateWindow();
     EXPECT_EQ(dlg.Widget()->grab().toImage().pixel(150, 200), qRgb(10, 20, 30));
+    dlg.DestroyWindow();
+}
+
+// The pointer of a drag reports more often than the screen shows a frame: the handler gets its
+// moves at most once a frame, the latest position each time, and the last one before the release.
+TEST_F(DialogTest, APointerDragReachesTheHandlerOnceAFrameWithTheLatestPosition) {
+    CTestDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    QWidget* w = dlg.Widget();
+    const auto moves = [&] {
+        std::vector<POINT> at;
+        for (const auto& m : dlg.mouse)
+            if (m.msg == WM_MOUSEMOVE)
+                at.push_back(m.pt);
+        return at;
+    };
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(150, 200));
+    QElapsedTimer took;
+    took.start();
+    for (int i = 1; i <= 20; ++i)
+        QTest::mouseMove(w, QPoint(150 + i, 200));
+    const qint64 ms = took.elapsed();
+    // The first goes through at once; the rest of one frame wait for its end.
+    ASSERT_FALSE(moves().empty());
+    EXPECT_EQ(moves().front(), (POINT{151, 200}));
+    EXPECT_LE(moves().size(), size_t(2 + ms / 16)) << "moves sent within " << ms << " ms";
+    QTRY_COMPARE_WITH_TIMEOUT(moves().back(), (POINT{170, 200}), 1000);
+
+    // A move still waiting for its frame comes before the release; one the program sends itself
+    // goes through as it comes and takes the place of the waiting one.
+    dlg.mouse.clear();
+    QTest::mouseMove(w, QPoint(180, 200));
+    QTest::mouseMove(w, QPoint(181, 200));
+    QMouseEvent sent(QEvent::MouseMove, QPointF(190, 200), w->mapToGlobal(QPointF(190, 200)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &sent);
+    QTest::mouseMove(w, QPoint(185, 200));
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(185, 200));
+    ASSERT_GE(dlg.mouse.size(), 3u);
+    EXPECT_EQ(dlg.mouse.back().msg, WM_LBUTTONUP);
+    const std::vector<POINT> after = moves();
+    const auto sentAt = std::find(after.begin(), after.end(), POINT{190, 200});
+    ASSERT_NE(sentAt, after.end());
+    EXPECT_EQ(std::vector<POINT>(sentAt, after.end()), (std::vector<POINT>{{190, 200}, {185, 200}}));
+    QTest::qWait(40);
+    EXPECT_EQ(dlg.mouse.back().msg, WM_LBUTTONUP) << "nothing held arrives after the release";
     dlg.DestroyWindow();
 }
 

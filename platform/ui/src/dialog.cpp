@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShortcut>
 
 namespace {
@@ -77,6 +78,9 @@ DialogWidget::DialogWidget(CDialog* dlg, QWidget* parent, Qt::WindowFlags flags)
     // The surface covers every pixel, so Qt need not clear behind it.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    m_moveFrame.setSingleShot(true);
+    m_moveFrame.setTimerType(Qt::PreciseTimer);
+    connect(&m_moveFrame, &QTimer::timeout, this, [this] { DeliverHeldMove(); });
 }
 
 DialogWidget* DialogWidgetOf(HWND h) {
@@ -111,9 +115,12 @@ bool DialogWidget::OwnArea(const QPoint& pos) const {
 }
 
 void DialogWidget::mousePressEvent(QMouseEvent* e) {
+    DeliverHeldMove();
     const QPoint pos = e->position().toPoint();
     if (!OwnArea(pos))
         return;
+    // The first move of a new drag goes through at once.
+    m_sinceMove.invalidate();
     m_routed |= e->button();
     const UINT flags = ui::MouseKeyFlags(e->buttons(), e->modifiers());
     if (e->button() == Qt::LeftButton)
@@ -123,6 +130,7 @@ void DialogWidget::mousePressEvent(QMouseEvent* e) {
 }
 
 void DialogWidget::mouseReleaseEvent(QMouseEvent* e) {
+    DeliverHeldMove();
     if (!(m_routed & e->button()))
         return;
     m_routed &= ~e->button();
@@ -144,10 +152,39 @@ void DialogWidget::mouseReleaseEvent(QMouseEvent* e) {
 void DialogWidget::mouseMoveEvent(QMouseEvent* e) {
     const QPoint pos = e->position().toPoint();
     // While a button pressed here is held, moves keep coming, inside the window or not.
-    if (!(m_routed & e->buttons()) && !OwnArea(pos))
+    const bool dragging = m_routed & e->buttons();
+    if (!dragging && !OwnArea(pos))
         return;
-    CDialogHost::Mouse(m_dlg, WM_MOUSEMOVE, ui::MouseKeyFlags(e->buttons(), e->modifiers()),
-                       POINT{pos.x(), pos.y()});
+    const POINT pt{pos.x(), pos.y()};
+    const UINT flags = ui::MouseKeyFlags(e->buttons(), e->modifiers());
+    // Moves sent by the program itself are its own business and go through as they come.
+    if (!dragging || !e->spontaneous()) {
+        DeliverMove(pt, flags);
+        return;
+    }
+    const qreal hz = screen() ? screen()->refreshRate() : 0.0;
+    const qint64 frameNs = static_cast<qint64>(1e9 / (hz >= 30.0 && hz <= 500.0 ? hz : 60.0));
+    const qint64 since = m_sinceMove.isValid() ? m_sinceMove.nsecsElapsed() : frameNs;
+    if (since >= frameNs) {
+        DeliverMove(pt, flags);
+        return;
+    }
+    m_heldMove = HeldMove{pt, flags};
+    if (!m_moveFrame.isActive())
+        m_moveFrame.start(static_cast<int>((frameNs - since + 999999) / 1000000));
+}
+
+void DialogWidget::DeliverMove(POINT pt, UINT flags) {
+    m_heldMove.reset();
+    m_moveFrame.stop();
+    m_sinceMove.start();
+    CDialogHost::Mouse(m_dlg, WM_MOUSEMOVE, flags, pt);
+}
+
+// A held move is delivered before anything that must come after it (a press, a release).
+void DialogWidget::DeliverHeldMove() {
+    if (m_heldMove)
+        DeliverMove(m_heldMove->pt, m_heldMove->flags);
 }
 
 void DialogWidget::keyPressEvent(QKeyEvent* e) {

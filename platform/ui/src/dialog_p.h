@@ -6,10 +6,13 @@
 
 #include <QButtonGroup>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CDialog;
@@ -121,8 +124,19 @@ protected:
 
 private:
     bool OwnArea(const QPoint& pos) const;
+    void DeliverMove(POINT pt, UINT flags);
+    void DeliverHeldMove();
     CDialog* m_dlg;
     Qt::MouseButtons m_routed; // buttons whose press went to the dialog's handlers
+    // A drag's moves from the pointer reach the handler at most once a screen frame, the latest
+    // position each time: a mouse reports more often than the screen can show.
+    struct HeldMove {
+        POINT pt;
+        UINT flags;
+    };
+    std::optional<HeldMove> m_heldMove;
+    QElapsedTimer m_sinceMove;
+    QTimer m_moveFrame;
 };
 
 DialogWidget* DialogWidgetOf(HWND h);
