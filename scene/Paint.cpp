@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -98,42 +99,73 @@ void DrawGlow(QPainter* p, QPointF centre, qreal r, qreal) {
     p->drawEllipse(centre, r, r);
 }
 
+// Where the marker's cues lie in the view, in pixels.
+struct Cues {
+    QPointF centre, base, floor;
+    qreal rx, ry; // the shadow's radii
+    qreal r;      // the glow ring's radius
+};
+
+std::optional<Cues> CuesOf(IDirect3DRMViewport* viewport, IDirect3DRMFrame* marker, IDirect3DRMFrame* scene) {
+    D3DVECTOR at;
+    if (!viewport || !marker || FAILED(marker->GetPosition(scene, &at)))
+        return std::nullopt;
+    bool visible = true;
+    Cues c;
+    c.centre = ViewPoint(viewport, at.x, at.y, at.z, &visible);
+    const QPointF top = ViewPoint(viewport, at.x + kMarkerHalf, at.y, at.z, &visible);
+    c.base = ViewPoint(viewport, at.x - kMarkerHalf, at.y, at.z, &visible);
+    c.floor = ViewPoint(viewport, kRoomFloor, at.y, at.z, &visible);
+    const QPointF floorLeft = ViewPoint(viewport, kRoomFloor, at.y + 1.5f * kMarkerHalf, at.z, &visible);
+    const QPointF floorNear = ViewPoint(viewport, kRoomFloor, at.y, at.z - 1.5f * kMarkerHalf, &visible);
+    if (!visible)
+        return std::nullopt;
+    c.rx = std::max<qreal>(3.0, std::abs(floorLeft.x() - c.floor.x()));
+    c.ry = std::max<qreal>(1.5, std::abs(floorNear.y() - c.floor.y()));
+    c.r = std::max<qreal>(8.0, std::abs(c.base.y() - top.y()) * 0.75 + 3.0);
+    return c;
+}
+
 // What lets the eye find the small white marker in the room at once and judge its depth: its
 // shadow on the floor straight below it and a drop line down to that shadow, both darker than
 // the room, and a glow ring around it, never smaller than a fingertip's worth of pixels.
 void DrawMarkerCues(IDirect3DRMViewport* viewport, IDirect3DRMFrame* marker, IDirect3DRMFrame* scene,
                     QImage* surface) {
-    D3DVECTOR at;
-    if (!surface || FAILED(marker->GetPosition(scene, &at)))
-        return;
-    bool visible = true;
-    const QPointF centre = ViewPoint(viewport, at.x, at.y, at.z, &visible);
-    const QPointF top = ViewPoint(viewport, at.x + kMarkerHalf, at.y, at.z, &visible);
-    const QPointF base = ViewPoint(viewport, at.x - kMarkerHalf, at.y, at.z, &visible);
-    const QPointF floor = ViewPoint(viewport, kRoomFloor, at.y, at.z, &visible);
-    const QPointF floorLeft = ViewPoint(viewport, kRoomFloor, at.y + 1.5f * kMarkerHalf, at.z, &visible);
-    const QPointF floorNear = ViewPoint(viewport, kRoomFloor, at.y, at.z - 1.5f * kMarkerHalf, &visible);
-    if (!visible)
+    const std::optional<Cues> c = CuesOf(viewport, marker, scene);
+    if (!surface || !c)
         return;
     CDC dc(surface, QRegion(ViewRect().left, ViewRect().top, VIEW_WIDTH, VIEW_HEIGHT));
     QPainter* p = dc.Painter();
     if (!p)
         return;
     const qreal scale = surface->devicePixelRatio();
-    const qreal rx = std::max<qreal>(3.0, std::abs(floorLeft.x() - floor.x()));
-    const qreal ry = std::max<qreal>(1.5, std::abs(floorNear.y() - floor.y()));
-    DrawCached(p, 0, DrawShadow, floor, rx, ry, std::max(rx, ry) + 1.0, scale);
-    if (floor.y() - base.y() > 2.0) {
+    DrawCached(p, 0, DrawShadow, c->floor, c->rx, c->ry, std::max(c->rx, c->ry) + 1.0, scale);
+    if (c->floor.y() - c->base.y() > 2.0) {
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         p->setPen(QPen(QColor(0, 0, 0, 150), 1.0, Qt::DashLine));
-        p->drawLine(base, floor);
+        p->drawLine(c->base, c->floor);
         p->restore();
     }
-    const qreal r = std::max<qreal>(8.0, std::abs(base.y() - top.y()) * 0.75 + 3.0);
-    DrawCached(p, 1, DrawGlow, centre, r, 0.0, r + 3.0, scale);
+    DrawCached(p, 1, DrawGlow, c->centre, c->r, 0.0, c->r + 3.0, scale);
 }
 } // namespace
+
+RECT MarkerPictureRect(IDirect3DRMViewport* viewport, IDirect3DRMFrame* marker, IDirect3DRMFrame* scene) {
+    const RECT view = ViewRect();
+    const std::optional<Cues> c = CuesOf(viewport, marker, scene);
+    if (!c)
+        return view;
+    // The glow ring holds the marker itself; its pen, the shadow's edge and the sprites' cells
+    // reach a few pixels further.
+    const qreal ring = c->r + 4.0;
+    QRectF r(c->centre - QPointF(ring, ring), c->centre + QPointF(ring, ring));
+    r |= QRectF(c->floor - QPointF(c->rx + 3.0, c->ry + 3.0), c->floor + QPointF(c->rx + 3.0, c->ry + 3.0));
+    r |= QRectF(c->base, c->floor).normalized().adjusted(-2.0, -2.0, 2.0, 2.0);
+    const QRect px =
+        r.toAlignedRect().adjusted(-2, -2, 2, 2) & QRect(view.left, view.top, VIEW_WIDTH, VIEW_HEIGHT);
+    return {px.left(), px.top(), px.right() + 1, px.bottom() + 1};
+}
 
 void CQuorvelDlg::OnPaint() {
     if (s_bFirstPaint) {

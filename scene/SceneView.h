@@ -11,6 +11,13 @@ inline RECT ViewRect() {
     return {0, 0, VIEW_WIDTH, VIEW_HEIGHT};
 }
 
+struct IDirect3DRMViewport;
+struct IDirect3DRMFrame;
+// The part of the view that shows the marker where it now is, with its shadow, drop line and
+// glow ring: a move repaints this before and after it, not the whole view. The whole view when
+// the marker is not in the picture.
+RECT MarkerPictureRect(IDirect3DRMViewport* viewport, IDirect3DRMFrame* marker, IDirect3DRMFrame* scene);
+
 // The panel picture is copied over this much of the client area on every paint.
 constexpr int PANEL_COPY_WIDTH = 500;
 constexpr int PANEL_COPY_HEIGHT = 400;

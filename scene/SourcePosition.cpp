@@ -18,6 +18,7 @@ void CQuorvelDlg::SetSourcePosition(float u, float v, float w) {
     const SourceArgs args{u, v, w};
 
     // The marker takes the unrounded arguments so it glides while the sound moves in whole units.
+    const RECT was = MarkerPictureRect(m_pViewport, m_pMarkerFrame, m_pScene);
     if (m_pMarkerFrame) {
         const ScenePoint p = ArgsToScene(args);
         m_pMarkerFrame->SetPosition(m_pScene, p.x, p.y, p.z);
@@ -43,9 +44,11 @@ void CQuorvelDlg::SetSourcePosition(float u, float v, float w) {
 
     MoveSound(m_nPosX, m_nPosY, m_nPosZ);
 
-    // The view shows the new place before we return.
-    const RECT view = ViewRect();
-    InvalidateRect(&view, false);
+    // The view shows the new place before we return: the marker's picture goes where it was and
+    // comes where it is, the rest of the room stays as it is.
+    const RECT is = MarkerPictureRect(m_pViewport, m_pMarkerFrame, m_pScene);
+    InvalidateRect(&was, false);
+    InvalidateRect(&is, false);
     UpdateWindow();
 }
 

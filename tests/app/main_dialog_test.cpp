@@ -288,7 +288,14 @@ TEST_F(MainDialog, APlaybackTickRepaintsOnlyWhatChanged) {
     QApplication::processEvents();
     ExpectPosition(10, 0, 0);
 
-    EXPECT_EQ(log.painted[dialog], QRegion(0, 0, 300, 300));
+    // Of the dialog, only the marker's old and new places in the view.
+    const QRegion view = log.painted[dialog];
+    EXPECT_FALSE(view.isEmpty());
+    EXPECT_TRUE((view - QRegion(0, 0, 300, 300)).isEmpty()) << "beyond the view";
+    int area = 0;
+    for (const QRect& r : view)
+        area += r.width() * r.height();
+    EXPECT_LT(area, 300 * 300 / 4) << "more than the marker's surroundings";
     for (int id : {1009, 1012, 1013, 1023, 1024})
         EXPECT_TRUE(log.painted[Control(id)].isEmpty()) << id << " did not change";
     for (int id : {1011, 1022})

@@ -227,6 +227,28 @@ TEST_F(SceneDialog, MarkerIsDrawnWhereItsPositionProjects) {
     EXPECT_EQ(ViewPixel(qRound(moved.x()), qRound(moved.y())), QColor(Qt::white));
 }
 
+// A move repaints only around the marker's old and new places; what the view then shows is what
+// a repaint of the whole view shows, wherever the marker goes: across, far down the room's
+// depth and back, to the corners where its drop line is longest or shortest.
+TEST_F(SceneDialog, AMoveLeavesTheViewAsAWholeRepaintWouldDrawIt) {
+    ASSERT_TRUE(CreateDialog());
+    Paint();
+    m_dlg->CreateMarker();
+    m_dlg->SetSourcePosition(0, 0, 0);
+    struct To {
+        float u, v, w;
+    };
+    const To path[] = {{0, 3, 0},    {0, 60, 0},  {60, -60, 0}, {-60, -60, 60}, {-60, 60, -60},
+                       {10, 0, -60}, {10, 0, 60}, {59, 59, 59}, {0, 0, 0},      {-1, 1, 2}};
+    for (const To& to : path) {
+        SCOPED_TRACE(testing::Message() << to.u << " " << to.v << " " << to.w);
+        m_dlg->SetSourcePosition(to.u, to.v, to.w);
+        const QImage moved = Surface().copy();
+        Paint();
+        EXPECT_EQ(Changed(moved, Surface(), {0, 0, 300, 300}), 0);
+    }
+}
+
 TEST_F(SceneDialog, PaintDuringADragLeavesThePanelPictureOut) {
     ASSERT_TRUE(CreateDialog());
     Paint();

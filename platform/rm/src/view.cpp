@@ -102,9 +102,13 @@ HRESULT Device::Update() {
         p.drawImage(QRect(0, 0, w, h), m_colour, QRect(0, 0, w, h));
     } else if (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
                f == QImage::Format_ARGB32_Premultiplied) {
-        // Opaque 32-bit pixels are laid out alike in all three formats.
-        for (int y = 0; y < h; ++y)
-            std::memcpy(surface->scanLine(y), m_colour.constScanLine(y), static_cast<size_t>(w) * 4);
+        // Opaque 32-bit pixels are laid out alike in all three formats. Only what the window's
+        // paint shows is copied: the rest of the surface holds the picture already.
+        const QRect shown = ui::WindowPaintBounds(hwnd) & QRect(0, 0, w, h);
+        for (int y = shown.top(); y <= shown.bottom(); ++y)
+            std::memcpy(reinterpret_cast<uint32_t*>(surface->scanLine(y)) + shown.left(),
+                        reinterpret_cast<const uint32_t*>(m_colour.constScanLine(y)) + shown.left(),
+                        static_cast<size_t>(shown.width()) * 4);
     } else {
         QPainter p(surface);
         p.setCompositionMode(QPainter::CompositionMode_Source);

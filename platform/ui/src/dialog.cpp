@@ -707,6 +707,14 @@ QImage* WindowSurface(HWND h) {
     return surface;
 }
 
+QRect WindowPaintBounds(HWND h) {
+    DialogWidget* w = detail::DialogWidgetOf(h);
+    if (!w)
+        return {};
+    const auto& d = CDialogHost::D(w->Dialog());
+    return d.inPaint && !d.painting.isEmpty() ? d.painting.boundingRect() : w->rect();
+}
+
 } // namespace ui
 
 namespace {

@@ -58,6 +58,8 @@ void SetDlgCtrlID(HWND h, int id);
 // The client-area surface of a dialog: paints and the 3-D device draw into it, and it is shown
 // on screen when the paint ends.
 QImage* WindowSurface(HWND h);
+// While a paint of h is in progress, the bounds of what it repaints; else the whole surface.
+QRect WindowPaintBounds(HWND h);
 // The MK_ flags of a mouse message, as the dialogs and the controls both report them.
 inline UINT MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
     UINT f = 0;
