@@ -12,9 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <optional>
-#include <tuple>
 
 namespace {
 // The panel art never changes while the program runs, so it is read from the resources once for
@@ -40,63 +38,74 @@ QPointF ViewPoint(IDirect3DRMViewport* viewport, float x, float y, float z, bool
     return {out.x / out.w, out.y / out.w};
 }
 
-// Antialiased curves cost far more to rasterize than to copy, and the marker's cues are drawn on
-// every frame of a drag or a playback. So each shape is drawn once into a small sprite, at its
-// size and at its offset within a pixel, both taken to a sixteenth of a pixel (too little to
-// change more than a shade at an edge), and then copied.
-constexpr qreal kSteps = 16.0;
+// The marker's cues are antialiased curves drawn on every frame of a drag or a playback. Qt's
+// path rasterizer hands their fills to its worker threads, which costs far more than the shapes
+// themselves; a ring and an ellipse are drawn here from each pixel centre's distance to the
+// curve instead, which also places them exactly at any fraction of a pixel.
 
-qreal Quantized(qreal v) {
-    return std::round(v * kSteps) / kSteps;
+// Lays a colour of opacity `alpha` over an opaque pixel, covering `coverage` (0..1) of its area.
+void Blend(uint32_t& px, QRgb colour, double alpha, double coverage) {
+    const double a = alpha * std::min(coverage, 1.0);
+    if (a <= 0.0)
+        return;
+    const auto mix = [&](int shift) {
+        const double c = (colour >> shift) & 0xffu, d = (px >> shift) & 0xffu;
+        return static_cast<uint32_t>(c * a + d * (1.0 - a) + 0.5) << shift;
+    };
+    px = 0xff000000u | mix(16) | mix(8) | mix(0);
 }
 
-using SpriteKey = std::tuple<int, qreal, qreal, qreal, qreal, qreal>;
-using DrawSprite = void (*)(QPainter*, QPointF centre, qreal a, qreal b);
-
-// Draws `draw` centred on `centre` through `p`: the shape spans at most `reach` units around its
-// centre, `a` and `b` are its sizes.
-void DrawCached(QPainter* p, int kind, DrawSprite draw, QPointF centre, qreal a, qreal b, qreal reach,
-                qreal scale) {
-    static std::map<SpriteKey, QImage> sprites;
-    a = Quantized(a);
-    b = Quantized(b);
-    const QPoint cell(static_cast<int>(std::floor(centre.x())), static_cast<int>(std::floor(centre.y())));
-    const QPointF phase(Quantized(centre.x() - cell.x()), Quantized(centre.y() - cell.y()));
-    const SpriteKey key{kind, a, b, phase.x(), phase.y(), scale};
-    auto found = sprites.find(key);
-    const int margin = static_cast<int>(std::ceil(reach)) + 2;
-    if (found == sprites.end()) {
-        // Sprites are a few kB each; a long drag through many depths starts the set afresh.
-        if (sprites.size() > 1024)
-            sprites.clear();
-        const int side = 2 * margin + 1;
-        QImage sprite(QSize(side, side) * scale, QImage::Format_ARGB32_Premultiplied);
-        sprite.setDevicePixelRatio(scale);
-        sprite.fill(Qt::transparent);
-        QPainter s(&sprite);
-        s.setRenderHint(QPainter::Antialiasing);
-        draw(&s, QPointF(margin, margin) + phase, a, b);
-        s.end();
-        found = sprites.emplace(key, std::move(sprite)).first;
+// Calls shade(pixel, dx, dy) for every pixel of the view on the surface within `reach` units of
+// `centre`, with the pixel centre's offset from `centre` in units.
+template <class Shade> void AroundInView(QImage* surface, QPointF centre, qreal reach, Shade&& shade) {
+    const qreal scale = surface->devicePixelRatio();
+    const QRect view = QRect(0, 0, VIEW_WIDTH, VIEW_HEIGHT);
+    const QRect device =
+        QRectF(view.topLeft() * scale, view.size() * scale).toAlignedRect() & surface->rect();
+    const QRect box =
+        QRectF((centre - QPointF(reach, reach)) * scale, (centre + QPointF(reach, reach)) * scale)
+            .toAlignedRect() &
+        device;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(surface->scanLine(y));
+        for (int x = box.left(); x <= box.right(); ++x)
+            shade(row[x], (x + 0.5) / scale - centre.x(), (y + 0.5) / scale - centre.y());
     }
-    p->drawImage(QPointF(cell.x() - margin, cell.y() - margin), found->second);
+}
+
+// The part of a pixel of `side` units that a band [inner, outer] of distances covers, the pixel
+// centre being at distance d.
+double BandCoverage(double d, double inner, double outer, double side) {
+    return std::clamp(std::min(d - inner, outer - d) / side + 0.5, 0.0, 1.0);
 }
 
 // The shadow: an ellipse lying on the floor, as wide as the marker and foreshortened with depth.
-void DrawShadow(QPainter* p, QPointF centre, qreal rx, qreal ry) {
-    p->setPen(Qt::NoPen);
-    p->setBrush(QColor(0, 0, 0, 120));
-    p->drawEllipse(centre, rx, ry);
+void DrawShadow(QImage* surface, QPointF centre, qreal rx, qreal ry) {
+    const double side = 1.0 / surface->devicePixelRatio();
+    AroundInView(surface, centre, std::max(rx, ry) + 1.0, [&](uint32_t& px, double dx, double dy) {
+        const double f = (dx * dx) / (rx * rx) + (dy * dy) / (ry * ry) - 1.0;
+        if (f > 1.0)
+            return; // well outside: the edge is more than a pixel away there
+        // The distance to the edge, from the ellipse's implicit function and its slope.
+        const double slope = 2.0 * std::sqrt(dx * dx / (rx * rx * rx * rx) + dy * dy / (ry * ry * ry * ry));
+        const double outside = slope > 0.0 ? f / slope : -std::min(rx, ry);
+        Blend(px, qRgb(0, 0, 0), 120.0 / 255.0, 0.5 - outside / side);
+    });
 }
 
 // The glow: a light ring with a dark rim, so it shows against the pale ceiling and the dark far
 // wall alike.
-void DrawGlow(QPainter* p, QPointF centre, qreal r, qreal) {
-    p->setBrush(Qt::NoBrush);
-    p->setPen(QPen(QColor(20, 20, 20, 200), 4.0));
-    p->drawEllipse(centre, r, r);
-    p->setPen(QPen(QColor(255, 224, 96), 2.0));
-    p->drawEllipse(centre, r, r);
+void DrawGlow(QImage* surface, QPointF centre, qreal r) {
+    const double side = 1.0 / surface->devicePixelRatio();
+    const double inner = std::max(0.0, r - 2.0 - side), outer = r + 2.0 + side;
+    AroundInView(surface, centre, r + 3.0, [&](uint32_t& px, double dx, double dy) {
+        const double d2 = dx * dx + dy * dy;
+        if (d2 < inner * inner || d2 > outer * outer)
+            return;
+        const double d = std::sqrt(d2);
+        Blend(px, qRgb(20, 20, 20), 200.0 / 255.0, BandCoverage(d, r - 2.0, r + 2.0, side));
+        Blend(px, qRgb(255, 224, 96), 1.0, BandCoverage(d, r - 1.0, r + 1.0, side));
+    });
 }
 
 // Where the marker's cues lie in the view, in pixels.
@@ -134,20 +143,16 @@ void DrawMarkerCues(IDirect3DRMViewport* viewport, IDirect3DRMFrame* marker, IDi
     const std::optional<Cues> c = CuesOf(viewport, marker, scene);
     if (!surface || !c)
         return;
-    CDC dc(surface, QRegion(ViewRect().left, ViewRect().top, VIEW_WIDTH, VIEW_HEIGHT));
-    QPainter* p = dc.Painter();
-    if (!p)
-        return;
-    const qreal scale = surface->devicePixelRatio();
-    DrawCached(p, 0, DrawShadow, c->floor, c->rx, c->ry, std::max(c->rx, c->ry) + 1.0, scale);
+    DrawShadow(surface, c->floor, c->rx, c->ry);
     if (c->floor.y() - c->base.y() > 2.0) {
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        p->setPen(QPen(QColor(0, 0, 0, 150), 1.0, Qt::DashLine));
-        p->drawLine(c->base, c->floor);
-        p->restore();
+        CDC dc(surface, QRegion(ViewRect().left, ViewRect().top, VIEW_WIDTH, VIEW_HEIGHT));
+        if (QPainter* p = dc.Painter()) {
+            p->setRenderHint(QPainter::Antialiasing);
+            p->setPen(QPen(QColor(0, 0, 0, 150), 1.0, Qt::DashLine));
+            p->drawLine(c->base, c->floor);
+        }
     }
-    DrawCached(p, 1, DrawGlow, c->centre, c->r, 0.0, c->r + 3.0, scale);
+    DrawGlow(surface, c->centre, c->r);
 }
 } // namespace
 
