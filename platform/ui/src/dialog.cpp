@@ -102,9 +102,13 @@ void DialogWidget::paintEvent(QPaintEvent* e) {
     SuspendPainters(&d.surface);
     QPainter p(this);
     const qreal scale = d.surface.devicePixelRatio();
-    for (const QRect& r : e->region())
+    // One rectangle at a time, each its own clip: under a clip of several rectangles the raster
+    // engine composes the copy span by span and hands big ones to its thread pool.
+    for (const QRect& r : e->region()) {
+        p.setClipRect(r);
         p.drawImage(QRectF(r), d.surface,
                     QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale));
+    }
 }
 
 // The dialog's own client area: bare background, statics and group boxes (which the system lets
