@@ -2,12 +2,12 @@
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QCache>
 #include <QGlyphRun>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
-#include <list>
 #include <vector>
 
 namespace {
@@ -172,31 +172,34 @@ bool CDC::ExtTextOut(int x, int y, UINT options, const RECT* clip, const std::st
 
 namespace ui {
 
+namespace {
+struct LaidKey {
+    QString text;
+    QFont font;
+    bool operator==(const LaidKey&) const = default;
+};
+size_t qHash(const LaidKey& k, size_t seed = 0) noexcept {
+    return qHashMulti(seed, k.text, k.font);
+}
+struct Laid {
+    QList<QGlyphRun> runs; // placed with the line's top at 0
+    qreal ascent;
+};
+} // namespace
+
 void DrawLaidOutText(QPainter* p, QPointF baseline, const QString& text) {
-    struct Laid {
-        QFont font;
-        QString text;
-        QList<QGlyphRun> runs; // placed with the line's top at 0
-        qreal ascent;
-    };
-    // Most recently used first; a panel's numbers for every font it uses fit many times over.
-    static std::list<Laid> kept;
-    constexpr size_t kKept = 512;
-    const QFont& font = p->font();
-    auto found = std::find_if(kept.begin(), kept.end(),
-                              [&](const Laid& l) { return l.text == text && l.font == font; });
-    if (found == kept.end()) {
-        if (kept.size() >= kKept)
-            kept.pop_back();
-        QTextLayout layout(text, font);
+    // A panel's numbers for every font it uses fit many times over; the least recently drawn go.
+    static QCache<LaidKey, Laid> kept(512);
+    const LaidKey key{text, p->font()};
+    const Laid* found = kept.object(key);
+    if (!found) {
+        QTextLayout layout(text, key.font);
         layout.beginLayout();
         QTextLine line = layout.createLine();
         layout.endLayout();
-        kept.push_front({font, text, layout.glyphRuns(), line.isValid() ? line.ascent() : 0.0});
-        found = kept.begin();
-    } else if (found != kept.begin()) {
-        kept.splice(kept.begin(), kept, found);
-        found = kept.begin();
+        auto* laid = new Laid{layout.glyphRuns(), line.isValid() ? line.ascent() : 0.0};
+        kept.insert(key, laid);
+        found = laid;
     }
     for (const QGlyphRun& run : found->runs)
         p->drawGlyphRun(QPointF(baseline.x(), baseline.y() - found->ascent), run);
