@@ -30,6 +30,11 @@ int ArrowColumn(int width) {
     return std::clamp(width * 3 / 11, std::min(6, width), std::max(width / 2, 1));
 }
 
+// The field that shows the value, left of the arrows.
+RECT ValueField(const RECT& rc) {
+    return {rc.left, rc.top, rc.right - ArrowColumn(rc.right - rc.left), rc.bottom};
+}
+
 void DrawBevel(QPainter* p, const QRect& r, bool sunken, const QPalette& pal) {
     const QColor light = pal.color(QPalette::Light), shade = pal.color(QPalette::Dark);
     p->fillRect(QRect(r.left(), r.top(), r.width(), 1), sunken ? shade : light);
@@ -64,9 +69,13 @@ CZarnSWButtonCtrl::CZarnSWButtonCtrl() : m_repeat(std::make_unique<QTimer>()) {
                       if (HRESULT hr = VariantChangeType(n, v, VT_I4); FAILED(hr))
                           return hr;
                       // The host's value is shown as it is, even beyond the stepping range.
+                      // Only the field changes: the arrows stay as they are drawn.
                       if (n.lVal != m_lValue) {
                           m_lValue = n.lVal;
-                          InvalidateControl(nullptr, false);
+                          RECT rc;
+                          GetClientRect(&rc);
+                          const RECT field = ValueField(rc);
+                          InvalidateControl(&field, false);
                       }
                       return S_OK;
                   },
@@ -84,7 +93,7 @@ CLSID CZarnSWButtonCtrl::GetClassID() const {
     return CLSID_ZarnSWButton;
 }
 
-void CZarnSWButtonCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT&) {
+void CZarnSWButtonCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT& rcInvalid) {
     QPainter* p = pdc->Painter();
     const QRect r(rcBounds.left, rcBounds.top, rcBounds.Width(), rcBounds.Height());
     if (r.isEmpty())
@@ -99,10 +108,10 @@ void CZarnSWButtonCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT&) {
     const QColor ink = pal.color(group, QPalette::Text);
     const QColor arrowInk =
         enabled ? ToQColor(TranslateColor(GetForeColor())) : pal.color(group, QPalette::ButtonText);
-    const int arrows = ArrowColumn(r.width());
-    const QRect value(r.left(), r.top(), r.width() - arrows, r.height());
-    const QRect up(value.right() + 1, r.top(), arrows, r.height() / 2);
-    const QRect down(up.left(), up.bottom() + 1, arrows, r.height() - up.height());
+    const RECT shown = ValueField(rcBounds);
+    const QRect value(shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top);
+    const QRect up(value.right() + 1, r.top(), r.right() - value.right(), r.height() / 2);
+    const QRect down(up.left(), up.bottom() + 1, up.width(), r.height() - up.height());
 
     p->save();
     p->setRenderHint(QPainter::Antialiasing, false);
@@ -159,9 +168,11 @@ void CZarnSWButtonCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT&) {
     p->setClipping(false);
     if (m_bFocus)
         DrawFocusMark(p, r);
-    // The arrows last, so the focus mark never hides them.
+    // The arrows last, so the focus mark never hides them; a new value leaves them as drawn.
+    const QRect invalid(rcInvalid.left, rcInvalid.top, rcInvalid.right - rcInvalid.left,
+                        rcInvalid.bottom - rcInvalid.top);
     for (const auto& [rect, dir] : {std::pair{up, 1}, std::pair{down, -1}}) {
-        if (rect.width() < 3 || rect.height() < 3)
+        if (rect.width() < 3 || rect.height() < 3 || !rect.intersects(invalid))
             continue;
         const int shift = m_nHeldArrow == dir ? 1 : 0;
         DrawArrow(p,
