@@ -227,6 +227,24 @@ TEST_F(Pick, HitsExactlyThePixelsThatAreDrawn) {
     EXPECT_GT(hits, 100);
 }
 
+// Faces are one-sided: a square turned away from the camera is neither drawn nor picked, and
+// turned back it is both again.
+TEST_F(Pick, AFaceSeenFromBehindIsNeitherDrawnNorPicked) {
+    ComPtr<IDirect3DRMFrame> frame;
+    AddMesh(Square(0.1f), 0, 0, 0, &frame);
+    const auto picks = [&] {
+        ComPtr<IDirect3DRMPickedArray> picked;
+        EXPECT_EQ(view->Pick(150, 150, picked.put()), D3DRM_OK);
+        return picked ? picked->GetSize() : 99u;
+    };
+    for (const float facing : {1.0f, -1.0f, 1.0f}) {
+        SCOPED_TRACE(facing);
+        ASSERT_EQ(frame->SetOrientation(scene.get(), 0, 0, facing, 0, 1, 0), D3DRM_OK);
+        EXPECT_EQ(Find(Paint(), kWhite).Empty(), facing < 0);
+        EXPECT_EQ(picks(), facing < 0 ? 0u : 1u);
+    }
+}
+
 TEST_F(Pick, MissesFindNothing) {
     AddMesh(Square(0.05f), 0.28f, -0.02f, 0);
     for (auto [x, y] : {std::pair{10, 10}, {-1, 150}, {300, 150}, {150, 100000}}) {

@@ -173,6 +173,7 @@ struct Viewport::Projection {
     }
 
     // Every fragment of a visual in the clip rectangle: plot(x, y, depth, face, wa, wb, wc, colours).
+    // Faces are one-sided: one seen from behind is neither drawn nor picked.
     template <class Plot>
     void Draw(const Placement& frameWorld, const Geometry& geo, const PixelRect& clip, Plot&& plot) const {
         const Placement toCam = toCamera.Then(frameWorld);
@@ -205,6 +206,9 @@ struct Viewport::Projection {
             for (int k = 1; k + 1 < n; ++k) {
                 const Corner* c[3] = {&poly[0], &poly[k], &poly[k + 1]};
                 ScreenVertex s[3] = {Screen(c[0]->p), Screen(c[1]->p), Screen(c[2]->p)};
+                // Clockwise on the screen (y down) is the front.
+                if ((s[1].x - s[0].x) * (s[2].y - s[0].y) - (s[1].y - s[0].y) * (s[2].x - s[0].x) < 0)
+                    continue;
                 Rasterize(s[0], s[1], s[2], clip,
                           [&](int x, int y, double depth, double wa, double wb, double wc) {
                               glm::dvec3 w = wa * c[0]->w + wb * c[1]->w + wc * c[2]->w;
