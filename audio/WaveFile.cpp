@@ -8,12 +8,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using riff::Le16;
 using riff::Le32;
 using riff::ReadFull;
+
+namespace {
+// A long sound is read into memory first touched by the read itself: in large pages it takes a
+// five-hundredth of the page faults.
+void AskForLargePages(void* block, size_t bytes) {
+    constexpr uintptr_t kLarge = 2u << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + kLarge - 1) & ~(kLarge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kLarge - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+} // namespace
 
 BYTE* CAudioSource::ReadWaveFile(const char* path, WaveInfo* info, size_t maxBytes) {
     if (!path || !info)
@@ -67,6 +80,7 @@ BYTE* CAudioSource::ReadWaveFile(const char* path, WaveInfo* info, size_t maxByt
         BYTE* block = static_cast<BYTE*>(std::malloc(std::max<size_t>(want, 1)));
         if (!block)
             break;
+        AskForLargePages(block, want);
         const size_t read = ReadFull(fd, block, want);
         info->wFormatTag = Le16(format + 0);
         info->nChannels = Le16(format + 2);
