@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
     for (const char* var : {"XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
         std::string dir = root + "/" + var;
         QDir().mkpath(QString::fromStdString(dir));
+        // The runtime folder is the user's alone, as the session gives it.
+        if (std::string(var) == "XDG_RUNTIME_DIR")
+            QFile::setPermissions(QString::fromStdString(dir),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         setenv(var, dir.c_str(), 1);
     }
     setenv("QT_QPA_PLATFORM", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen",

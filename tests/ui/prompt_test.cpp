@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -38,6 +39,16 @@ void WhenOpen(std::function<void(QWidget*)> act) {
         act(w);
     });
     poll->start(10);
+}
+
+// Types the path into the file name box and presses Enter, as a user does. (selectFile would lose
+// the race with the box taking focus once the window is active: a focused box keeps its text, and
+// the dialog then takes the folder for the answer and stays open.)
+void ChooseFile(QFileDialog* dialog, const std::string& path) {
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(name);
+    name->setText(QString::fromStdString(path));
+    QTest::keyClick(name, Qt::Key_Return);
 }
 
 } // namespace
@@ -84,8 +95,7 @@ TEST(RealPrompts, FileDialogIsQtsOwnWithTheFiltersOfTheRequest) {
         ASSERT_TRUE(dialog);
         filters = dialog->nameFilters();
         native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
-        dialog->selectFile(QString::fromStdString(wav));
-        QMetaObject::invokeMethod(dialog, "accept");
+        ChooseFile(dialog, wav);
     });
     CFileDialog open(true, nullptr, nullptr, OFN_HIDEREADONLY, "Wave files (*.wav) |*.wav|");
     EXPECT_EQ(open.DoModal(), IDOK);
@@ -210,8 +220,7 @@ public:
                 dialog->reject();
                 return;
             }
-            dialog->selectFile(QString::fromStdString(path));
-            QMetaObject::invokeMethod(dialog, "accept");
+            ChooseFile(dialog, path);
         });
     }
     void ChooseCommand(UINT id) override {
