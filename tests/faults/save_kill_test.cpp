@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <random>
 #include <string>
 
@@ -42,7 +41,7 @@ TEST(SaveKill, TheSavedFileIsAlwaysOneWholePath) {
         while (writer.bytesAvailable() < 4 && writer.state() == QProcess::Running)
             writer.waitForReadyRead(1000);
         QThread::usleep(std::uniform_int_distribution<int>(0, 20000)(random));
-        ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
+        writer.kill(); // SIGKILL; nothing when it has already ended
         writer.waitForFinished(10000);
         ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit) << "the writer stopped on its own";
 

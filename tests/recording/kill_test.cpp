@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <random>
 #include <thread>
 #include <vector>
@@ -29,7 +28,7 @@ TEST(RecordingKill, WorkFileKeepsEverySampleWrittenBeforeTheKill) {
             writer.waitForReadyRead(1000);
             out += writer.readAllStandardOutput();
         }
-        ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
+        writer.kill(); // SIGKILL; nothing when it has already ended
         ASSERT_TRUE(writer.waitForFinished());
         out += writer.readAllStandardOutput();
         ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit) << "the writer stopped on its own";
@@ -84,7 +83,7 @@ TEST(WriteBackKill, WorkFileIsTheOldPathOrTheNewWhole) {
             out += writer.readAllStandardOutput();
         }
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
-        ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
+        writer.kill(); // SIGKILL; nothing when it has already ended
         ASSERT_TRUE(writer.waitForFinished());
         ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit) << "the writer stopped on its own";
         const std::string left = testenv::ReadFile(file);

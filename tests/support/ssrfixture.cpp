@@ -16,6 +16,7 @@
 #include <QXmlStreamReader>
 
 #include <csignal>
+#include <optional>
 #include <cstdio>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -172,6 +173,49 @@ void ClearLeftovers(const std::string& server) {
     }
 }
 
+// A JACK client takes its server's notifications on a socket named after the client alone
+// (/dev/shm/jack_<client>_<uid>_0), whatever the server: two clients of one name joining two
+// servers at once take each other's socket, and one of them fails. JACK's own tools have fixed
+// names ("wait", "lsp"), so every test run takes turns with them, machine-wide; the renderer
+// gets a name of its server's.
+class ToolTurn {
+public:
+    ToolTurn() {
+        const std::string lock =
+            QDir::tempPath().toStdString() + "/quorvel-jack-" + std::to_string(::getuid()) + "-tools";
+        m_fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd >= 0)
+            ::flock(m_fd, LOCK_EX);
+    }
+    ~ToolTurn() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ToolTurn(const ToolTurn&) = delete;
+    ToolTurn& operator=(const ToolTurn&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+// Runs one of JACK's tools against `server` in its turn; its output, or nullopt when it failed.
+std::optional<QByteArray> RunJackTool(const std::string& server, const char* tool, const QStringList& args,
+                                      int ms) {
+    ToolTurn turn;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("JACK_DEFAULT_SERVER", QString::fromStdString(server));
+    env.insert("JACK_NO_START_SERVER", "1");
+    p.setProcessEnvironment(env);
+    p.start(tool, args);
+    if (!p.waitForFinished(ms) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        p.kill();
+        p.waitForFinished(1000);
+        return std::nullopt;
+    }
+    return p.readAllStandardOutput();
+}
+
 bool Renderer::StartJack(std::string* why) {
     if (m_jack && m_jack->state() == QProcess::Running)
         return true;
@@ -206,9 +250,9 @@ bool Renderer::StartJackOnce(std::string* why) {
     }
     // A client that knocks while the server is still setting up its driver can break it.
     QThread::msleep(300);
-    QProcess wait;
-    wait.start("jack_wait", {"-s", QString::fromStdString(m_server), "-w", "-t", "10"});
-    const bool waited = wait.waitForFinished(15000) && wait.exitCode() == 0;
+    const bool waited =
+        RunJackTool(m_server, "jack_wait", {"-s", QString::fromStdString(m_server), "-w", "-t", "10"}, 15000)
+            .has_value();
     if (!waited || m_jack->state() != QProcess::Running) {
         *why = "the JACK server " + m_server + " did not come up: " + Tail(LogFile(m_server, "jackd"));
         return false;
@@ -235,7 +279,10 @@ bool Renderer::Start(std::string* why) {
         env.insert("JACK_NO_START_SERVER", "1");
         env.remove("DISPLAY");
         m_ssr->setProcessEnvironment(env);
-        m_ssr->start("ssr-binaural", {"--no-gui", "--no-tracker", QString("--ip-server=%1").arg(m_port)});
+        // The renderer joins JACK under a name of its server's; see ToolTurn.
+        m_ssr->start("ssr-binaural",
+                     {"--no-gui", "--no-tracker", "--name=" + QString::fromStdString(m_server) + "-ssr",
+                      QString("--ip-server=%1").arg(m_port)});
         if (!m_ssr->waitForStarted(5000)) {
             *why = "ssr-binaural could not be started (" + m_ssr->errorString().toStdString() +
                    "); tools/deps.sh installs soundscaperenderer";
@@ -271,15 +318,8 @@ void Renderer::Kill() {
 }
 
 std::vector<std::string> Renderer::JackPorts() const {
-    QProcess lsp;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("JACK_DEFAULT_SERVER", QString::fromStdString(m_server));
-    env.insert("JACK_NO_START_SERVER", "1");
-    lsp.setProcessEnvironment(env);
-    lsp.start("jack_lsp", {});
-    lsp.waitForFinished(5000);
     std::vector<std::string> ports;
-    for (const QByteArray& line : lsp.readAllStandardOutput().split('\n'))
+    for (const QByteArray& line : RunJackTool(m_server, "jack_lsp", {}, 5000).value_or("").split('\n'))
         if (!line.isEmpty())
             ports.push_back(QString::fromUtf8(line).toStdString());
     return ports;
