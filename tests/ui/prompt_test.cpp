@@ -25,7 +25,8 @@
 
 namespace {
 
-// Runs `act` on the first modal window or popup that opens.
+// Runs `act` on the first modal window or popup that opens; one the action failed to end is
+// closed after a while, so the test fails and does not hang.
 void WhenOpen(std::function<void(QWidget*)> act) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, [poll, act] {
@@ -36,6 +37,7 @@ void WhenOpen(std::function<void(QWidget*)> act) {
             return;
         poll->stop();
         poll->deleteLater();
+        QTimer::singleShot(10000, w, [w] { w->close(); });
         act(w);
     });
     poll->start(10);
