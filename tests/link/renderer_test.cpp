@@ -44,15 +44,7 @@ using ssrtest::WaitUntil;
 
 using dialogdriver::CallEntryPoint;
 using dialogdriver::Library;
-
-// The next modal dialog answered by `action`; one the action failed to end is closed after
-// a while, so the test fails and does not hang.
-void WhenModalOpens(std::function<void(QWidget*)> action) {
-    dialogdriver::WhenModalOpens([action](QWidget* modal) {
-        QTimer::singleShot(10000, modal, [modal] { modal->close(); });
-        action(modal);
-    });
-}
+using dialogdriver::WhenModalOpens;
 
 QWidget* Item(QWidget* dialog, int id) {
     for (QWidget* w : dialog->findChildren<QWidget*>())

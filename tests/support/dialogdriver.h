@@ -28,7 +28,8 @@ inline std::string Library(const char* name) {
     return testenv::BuildDir() + "/lib/lib" + name + ".so";
 }
 
-// Runs `action` once the next modal window is up, so a nested modal run can be answered.
+// Runs `action` once the next modal window is up, so a nested modal run can be answered. One the
+// action failed to end is closed after a while, so the test fails and does not hang.
 inline void WhenModalOpens(std::function<void(QWidget*)> action) {
     auto* timer = new QTimer;
     timer->setInterval(10);
@@ -36,6 +37,7 @@ inline void WhenModalOpens(std::function<void(QWidget*)> action) {
         if (QWidget* modal = QApplication::activeModalWidget()) {
             timer->stop();
             timer->deleteLater();
+            QTimer::singleShot(10000, modal, [modal] { modal->close(); });
             action(modal);
         }
     });
