@@ -332,7 +332,8 @@ TEST_F(Link, ALostRendererIsRetriedAndOnItsReturnGetsTheCurrentPositionWhileTheR
 
     std::string why;
     ASSERT_TRUE(m_renderer.Start(&why)) << why;
-    ASSERT_TRUE(WaitUntil([&] { return Linked(); }, 12000)) << Title();
+    // The next try can be a longest retry away; then the new source is made.
+    ASSERT_TRUE(WaitUntil([&] { return Linked(); }, rlink::RendererLink::kLongestRetryMs + 15000)) << Title();
     EXPECT_EQ(Title(), "Quorvel - linked to localhost:" + std::to_string(m_renderer.Port()));
     ssrtest::Watcher back;
     ASSERT_TRUE(back.Connect(m_renderer.Port(), &why)) << why;
