@@ -1,6 +1,7 @@
 // Position-to-ear latency on the loopback device, and reading a 100 MB WAV file with the
 // program's reader beside libsndfile.
 
+#include "testenv.h"
 #include "wavfixture.h"
 #include "audio/AudioSource.h"
 #include "sound/dsound.h"
@@ -16,7 +17,6 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -105,8 +105,8 @@ BENCHMARK(BM_PositionToEarLatency)->Iterations(200);
 
 const std::string& BigWav() {
     static const std::string path = [] {
-        std::string p = (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : "/tmp") +
-                        "/quorvel-bench-" + std::to_string(getpid()) + ".wav";
+        // In the run's own folder, which goes when the process ends.
+        std::string p = testenv::Root() + "/big.wav";
         const uint32_t data = 100u * 1000 * 1000;
         std::ofstream f(p, std::ios::binary);
         f << wavfixture::PcmHead(2, 44100, 16, data);
@@ -118,7 +118,6 @@ const std::string& BigWav() {
             f.write(block.data(), n);
             left -= n;
         }
-        std::atexit([] { std::remove(BigWav().c_str()); });
         return p;
     }();
     return path;

@@ -1,6 +1,7 @@
 // One recording tick and one playback tick against work files of a short and a long path: the
 // long path must cost about the same per tick (target: less than twice the short one).
 
+#include "testenv.h"
 #include "recording/WorkFile.h"
 #include "win/files.h"
 #include "win/profile.h"
@@ -9,17 +10,8 @@
 
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-std::string BenchFolder() {
-    static const std::string dir = [] {
-        char tmpl[] = "/tmp/quorvel-bench-XXXXXX";
-        return std::string(::mkdtemp(tmpl));
-    }();
-    return dir;
-}
 
 std::string PathBytes(int samples) {
     std::string bytes = "[PathName]\r\nPN=/snd/walk.wav\r\n[A3dRecPos]\r\n";
@@ -30,7 +22,7 @@ std::string PathBytes(int samples) {
 
 // A work file of `samples` samples, parsed once so the ticks measure the steady state.
 std::string FreshWorkFile(int samples) {
-    const std::string file = BenchFolder() + "/a3dsave-" + std::to_string(samples) + ".tmp";
+    const std::string file = testenv::Root() + "/a3dsave-" + std::to_string(samples) + ".tmp";
     win::WriteFileAtomically(file, PathBytes(samples));
     ReadSample(file, 0);
     return file;

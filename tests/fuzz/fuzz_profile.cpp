@@ -3,6 +3,7 @@
 // no other entry, and the functions over the file agree with the document they stand on.
 
 #include "check.h"
+#include "scratch.h"
 #include "win/files.h"
 #include "win/profile.h"
 
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -37,12 +37,7 @@ std::optional<std::string> Owned(std::optional<std::string_view> v) {
 }
 
 const std::string& FilePath() {
-    static const std::string path = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvel-fuzz-XXXXXX";
-        FUZZ_CHECK(!(!mkdtemp(dir.data())));
-        return dir + "/work.ini";
-    }();
+    static const std::string path = ScratchFolder() + "/work.ini";
     return path;
 }
 

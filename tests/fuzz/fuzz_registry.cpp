@@ -3,12 +3,12 @@
 // were read.
 
 #include "check.h"
+#include "scratch.h"
 #include "ole/registry.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -20,12 +20,7 @@ constexpr CLSID kButton = ole::Guid("{C5A31F70-8D04-4B6A-9E15-3B7D02F8E961}");
 constexpr GUID kLib = ole::Guid("{4E6B9D21-07C3-4F58-A2D6-81C5E03B7A94}");
 
 const std::string& StorePath() {
-    static const std::string path = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorvel-fuzz-XXXXXX";
-        FUZZ_CHECK(!(!mkdtemp(dir.data())));
-        return dir + "/registry.ini";
-    }();
+    static const std::string path = ScratchFolder() + "/registry.ini";
     return path;
 }
 
