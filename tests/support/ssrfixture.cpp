@@ -16,8 +16,8 @@
 #include <QXmlStreamReader>
 
 #include <csignal>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -198,15 +198,20 @@ private:
     int m_fd = -1;
 };
 
+// A JACK client's environment: the test's own server, and never one started on demand.
+QProcessEnvironment JackClientEnvironment(const std::string& server) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("JACK_DEFAULT_SERVER", QString::fromStdString(server));
+    env.insert("JACK_NO_START_SERVER", "1");
+    return env;
+}
+
 // Runs one of JACK's tools against `server` in its turn; its output, or nullopt when it failed.
 std::optional<QByteArray> RunJackTool(const std::string& server, const char* tool, const QStringList& args,
                                       int ms) {
     ToolTurn turn;
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("JACK_DEFAULT_SERVER", QString::fromStdString(server));
-    env.insert("JACK_NO_START_SERVER", "1");
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(JackClientEnvironment(server));
     p.start(tool, args);
     if (!p.waitForFinished(ms) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         p.kill();
@@ -274,9 +279,7 @@ bool Renderer::Start(std::string* why) {
         m_ssr->setProcessChannelMode(QProcess::MergedChannels);
         const std::string log = LogFile(m_server, "ssr");
         m_ssr->setStandardOutputFile(QString::fromStdString(log));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("JACK_DEFAULT_SERVER", QString::fromStdString(m_server));
-        env.insert("JACK_NO_START_SERVER", "1");
+        QProcessEnvironment env = JackClientEnvironment(m_server);
         env.remove("DISPLAY");
         m_ssr->setProcessEnvironment(env);
         // The renderer joins JACK under a name of its server's; see ToolTurn.
