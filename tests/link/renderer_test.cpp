@@ -46,6 +46,10 @@ using dialogdriver::CallEntryPoint;
 using dialogdriver::Library;
 using dialogdriver::WhenModalOpens;
 
+// How long the renderer, its JACK server and our link may take to answer: on a loaded machine
+// they share the cores with every other test. A wait ends as soon as what it waits for holds.
+constexpr int kAnswerMs = 10000;
+
 QWidget* Item(QWidget* dialog, int id) {
     for (QWidget* w : dialog->findChildren<QWidget*>())
         if (w->property(ui::kCtrlIdProperty).toInt() == id)
@@ -160,14 +164,14 @@ protected:
     }
     void LinkANewSource() {
         LinkThroughTheDialog({.port = m_renderer.Port()});
-        ASSERT_TRUE(WaitUntil([&] { return Linked(); }, 5000)) << Messages();
+        ASSERT_TRUE(WaitUntil([&] { return Linked(); }, kAnswerMs)) << Messages();
         // Until the renderer has reported the new source whole (its place comes after its name).
         ASSERT_TRUE(WaitUntil(
             [&] {
                 const int id = m_watcher.IdOf(TheLink()->SourceName());
                 return id > 0 && m_watcher.sources[id].hasPosition;
             },
-            3000));
+            kAnswerMs));
     }
 
     sound::testing::Loopback m_loopback;
@@ -218,14 +222,14 @@ TEST_F(Link, MakesASourceNamedForTheLinkThatPlaysOurWavAndFollowsTheHandlers) {
         m.act();
         EXPECT_EQ(d.m_nPosX, m.x);
         EXPECT_EQ(d.m_nPosZ, m.z);
-        EXPECT_TRUE(WaitUntil([&] { return SeenAt(id, m.x, m.z); }, 2000)) << m.x << "," << m.z;
+        EXPECT_TRUE(WaitUntil([&] { return SeenAt(id, m.x, m.z); }, kAnswerMs)) << m.x << "," << m.z;
     }
     EXPECT_EQ(d.m_nPosY, 9); // the height stayed home
 
     // Another sound replaces our source; unlinking removes the new one as well.
     ASSERT_NO_FATAL_FAILURE(ChooseSound(m_wave));
     ASSERT_TRUE(
-        WaitUntil([&] { return TheLink()->SourceId() > 0 && TheLink()->SourceName() != name; }, 3000));
+        WaitUntil([&] { return TheLink()->SourceId() > 0 && TheLink()->SourceName() != name; }, kAnswerMs));
     const std::string second = TheLink()->SourceName();
     WhenModalOpens([](QWidget* dlg) { ClickItem(dlg, CLinkDlg::IDC_UNLINK); });
     m_dlg->OnSysCommand(IDM_RENDERER_LINK, 0);
@@ -251,7 +255,7 @@ TEST_F(Link, AMoveMadeAtTheRendererMovesOurSourceAndIsRecordedWithoutEchoingBack
     // 2.3 m right, 4.1 m ahead: X 23, Z 36 at 0.1 m per unit.
     m_watcher.Send(QByteArray("<request><source id=\"") + QByteArray::number(id) +
                    "\"><position x=\"2.3\" y=\"4.1\"/></source></request>");
-    ASSERT_TRUE(WaitUntil([&] { return m_dlg->m_nPosX == 23 && m_dlg->m_nPosZ == 36; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return m_dlg->m_nPosX == 23 && m_dlg->m_nPosZ == 36; }, kAnswerMs));
     EXPECT_EQ(m_dlg->m_nPosY, 11);
     EXPECT_TRUE(ReadOutShows(1011, m_dlg->m_ctlText1011, 23));
     EXPECT_TRUE(ReadOutShows(1012, m_dlg->m_ctlText1012, 11));
@@ -267,7 +271,7 @@ TEST_F(Link, AMoveMadeAtTheRendererMovesOurSourceAndIsRecordedWithoutEchoingBack
                     return true;
             return false;
         },
-        2000));
+        kAnswerMs));
     m_dlg->OnRecordEvent(0, 0);
     // Nothing went back: the renderer's move is not sent to it again.
     WaitUntil([] { return false; }, 200);
@@ -302,7 +306,7 @@ TEST_F(Link, AThousandMovesInASecondGoOutAsAboutAHundredMessagesTheLastExact) {
         QCoreApplication::processEvents();
         WaitUntil([&] { return t.nsecsElapsed() >= (i + 1) * 1000000LL; }, 5);
     }
-    ASSERT_TRUE(WaitUntil([&] { return SeenAt(id, lastX, 0); }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return SeenAt(id, lastX, 0); }, kAnswerMs));
     WaitUntil([] { return false; }, 100);
     const long long sent = TheLink()->PositionsSent() - sentBefore;
     size_t seen = 0;
@@ -322,7 +326,7 @@ TEST_F(Link, ALostRendererIsRetriedAndOnItsReturnGetsTheCurrentPositionWhileTheR
     m_dlg->OnRecordEvent(0, 1);
 
     m_renderer.Kill();
-    ASSERT_TRUE(WaitUntil([&] { return Title() == "Quorvel - link lost, retrying"; }, 3000)) << Title();
+    ASSERT_TRUE(WaitUntil([&] { return Title() == "Quorvel - link lost, retrying"; }, kAnswerMs)) << Title();
     m_dlg->OnSwitch1022Event(0, -31); // moved while the renderer is away
     m_dlg->OnSwitch1024Event(0, 44);
     // (the marker's read back can take X a unit toward zero: what the dialog holds is the truth)
@@ -333,18 +337,19 @@ TEST_F(Link, ALostRendererIsRetriedAndOnItsReturnGetsTheCurrentPositionWhileTheR
     std::string why;
     ASSERT_TRUE(m_renderer.Start(&why)) << why;
     // The next try can be a longest retry away; then the new source is made.
-    ASSERT_TRUE(WaitUntil([&] { return Linked(); }, rlink::RendererLink::kLongestRetryMs + 15000)) << Title();
+    ASSERT_TRUE(WaitUntil([&] { return Linked(); }, rlink::RendererLink::kLongestRetryMs + 2 * kAnswerMs))
+        << Title();
     EXPECT_EQ(Title(), "Quorvel - linked to localhost:" + std::to_string(m_renderer.Port()));
     ssrtest::Watcher back;
     ASSERT_TRUE(back.Connect(m_renderer.Port(), &why)) << why;
-    ASSERT_TRUE(WaitUntil([&] { return back.IdOf(TheLink()->SourceName()) > 0; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return back.IdOf(TheLink()->SourceName()) > 0; }, kAnswerMs));
     const int id = back.IdOf(TheLink()->SourceName());
     ASSERT_TRUE(WaitUntil(
         [&] {
             const auto& s = back.sources[id];
             return s.hasPosition && rlink::SamePlace({s.position.x, s.position.y}, rlink::ToPlane(x, z, 0.1));
         },
-        3000))
+        kAnswerMs))
         << back.sources[id].position.x << "," << back.sources[id].position.y;
 
     // The recording never stopped and holds the moves made while the renderer was away.
@@ -361,7 +366,7 @@ TEST_F(Link, TheCommandLineDrivesAnExistingSourceAndAnUnknownIdIsRefused) {
     // client when a source has none).
     m_watcher.Send(QByteArray("<request><source new=\"true\" name=\"theirs\" file=\"") + m_wave.c_str() +
                    "\"><position x=\"0\" y=\"1\"/></source></request>");
-    ASSERT_TRUE(WaitUntil([&] { return m_watcher.IdOf("theirs") > 0; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return m_watcher.IdOf("theirs") > 0; }, kAnswerMs));
     const int id = m_watcher.IdOf("theirs");
 
     m_dlg = std::make_unique<CQuorvelDlg>();
@@ -369,12 +374,12 @@ TEST_F(Link, TheCommandLineDrivesAnExistingSourceAndAnUnknownIdIsRefused) {
     m_dlg->m_nStartLinkSource = id;
     ASSERT_TRUE(m_dlg->Create());
     ASSERT_NO_FATAL_FAILURE(ChooseSound(m_wave));
-    ASSERT_TRUE(WaitUntil([&] { return Linked(); }, 5000))
+    ASSERT_TRUE(WaitUntil([&] { return Linked(); }, kAnswerMs))
         << Messages() << (TheLink() ? int(TheLink()->State()) : -1) << " "
         << (TheLink() ? TheLink()->SourceId() : -1);
     EXPECT_EQ(TheLink()->SourceId(), id);
     m_dlg->OnSwitch1022Event(0, -12);
-    EXPECT_TRUE(WaitUntil([&] { return SeenAt(id, -12, 0); }, 2000));
+    EXPECT_TRUE(WaitUntil([&] { return SeenAt(id, -12, 0); }, kAnswerMs));
     // The command line's link is remembered for the dialog.
     EXPECT_EQ(LoadLinkSettings().port, m_renderer.Port());
     EXPECT_EQ(LoadLinkSettings().sourceId, id);
@@ -387,7 +392,7 @@ TEST_F(Link, TheCommandLineDrivesAnExistingSourceAndAnUnknownIdIsRefused) {
     EXPECT_GE(after.GreetingLength("theirs"), 0);
 
     LinkThroughTheDialog({.port = m_renderer.Port(), .sourceId = 77});
-    ASSERT_TRUE(WaitUntil([&] { return !m_prompts.messages.empty(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !m_prompts.messages.empty(); }, kAnswerMs));
     EXPECT_EQ(m_prompts.messages.back().text,
               "The renderer at localhost:" + std::to_string(m_renderer.Port()) +
                   " has no source 77; the link is closed.");
@@ -418,7 +423,7 @@ TEST_F(Link, GarbageOrAnEndlessMessageClosesTheLinkWithAMessage) {
         });
         m_prompts.messages.clear();
         LinkThroughTheDialog({.port = fake.serverPort()});
-        ASSERT_TRUE(WaitUntil([&] { return !m_prompts.messages.empty(); }, 5000)) << c.what;
+        ASSERT_TRUE(WaitUntil([&] { return !m_prompts.messages.empty(); }, kAnswerMs)) << c.what;
         const std::string text = m_prompts.messages.back().text;
         EXPECT_NE(text.find("localhost:" + std::to_string(fake.serverPort())), std::string::npos) << text;
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
@@ -434,7 +439,7 @@ TEST_F(Link, ARefusedHostIsNamedWithItsPortAndReasonAndTheLocalSoundComesBack) {
     ASSERT_NO_FATAL_FAILURE(ChooseSound(m_wave));
     const int port = ssrtest::FreePort();
     LinkThroughTheDialog({.host = "127.0.0.1", .port = port});
-    ASSERT_TRUE(WaitUntil([&] { return !m_prompts.messages.empty(); }, 6000));
+    ASSERT_TRUE(WaitUntil([&] { return !m_prompts.messages.empty(); }, kAnswerMs));
     EXPECT_EQ(m_prompts.messages.back().text, "Could not link to the renderer at 127.0.0.1:" +
                                                   std::to_string(port) + ": Connection refused.");
     EXPECT_EQ(TheLink()->State(), rlink::LinkState::Closed);
@@ -514,7 +519,7 @@ TEST_F(Link, WhileLinkedTheLocalSoundIsSilentWhenAskedAndSoundsAgainAfter) {
     EXPECT_GT(loudness(), 1.0);
 
     LinkThroughTheDialog({.port = m_renderer.Port(), .mute = false});
-    ASSERT_TRUE(WaitUntil([&] { return Linked(); }, 5000)) << Messages();
+    ASSERT_TRUE(WaitUntil([&] { return Linked(); }, kAnswerMs)) << Messages();
     EXPECT_GT(loudness(), 1.0);
 }
 

@@ -271,8 +271,11 @@ bool Renderer::Start(std::string* why) {
         why = &dummy;
     if (!StartJack(why))
         return false;
+    // A renderer started again comes back on its port, as a restarted one would, unless someone
+    // else has taken it.
+    bool newPort = m_port == 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (m_port == 0 || attempt > 0)
+        if (newPort)
             m_port = FreePort();
         m_ssr = std::make_unique<QProcess>();
         Detach(*m_ssr, SIGKILL);
@@ -304,10 +307,10 @@ bool Renderer::Start(std::string* why) {
         }
         const std::string tail = Tail(log);
         KillGroup(m_ssr.get(), false, ProcessesOfServer(m_server));
-        // Someone else may have taken the port in the meantime, or a loaded machine kept the
-        // renderer from joining the JACK server in time: it is tried again.
-        if (tail.find("ddress already in use") == std::string::npos &&
-            tail.find("JACK") == std::string::npos && tail.find("client") == std::string::npos) {
+        // Someone else may have taken the port in the meantime (then another is chosen), or a
+        // loaded machine kept the renderer from joining the JACK server in time: it is tried again.
+        newPort = tail.find("ddress already in use") != std::string::npos;
+        if (!newPort && tail.find("JACK") == std::string::npos && tail.find("client") == std::string::npos) {
             *why = "ssr-binaural did not open port " + std::to_string(m_port) + ": " + tail;
             return false;
         }
