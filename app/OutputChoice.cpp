@@ -4,6 +4,7 @@
 
 namespace {
 constexpr const char* kKey = "sound/output";
+constexpr const char* kGlideKey = "sound/glide";
 
 QSettings Preferences() {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, "quorvel", "quorvel");
@@ -35,5 +36,16 @@ sound::OutputMode LoadOutputChoice() {
 void SaveOutputChoice(sound::OutputMode mode) {
     QSettings settings = Preferences();
     settings.setValue(kKey, OutputChoiceName(mode));
+    settings.sync();
+}
+
+// Gliding is the default: only a remembered "false" keeps PLAY's 50 ms steps.
+bool LoadGlideChoice() {
+    return Preferences().value(kGlideKey, true).toBool();
+}
+
+void SaveGlideChoice(bool glide) {
+    QSettings settings = Preferences();
+    settings.setValue(kGlideKey, glide);
     settings.sync();
 }

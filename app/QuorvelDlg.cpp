@@ -39,9 +39,11 @@ CQuorvelDlg::CQuorvelDlg(CWnd* parent) : CDialog(IDD_QUORVEL_DIALOG, parent) {
 CQuorvelDlg::~CQuorvelDlg() = default;
 
 void CQuorvelDlg::MoveSound(int x, int y, int z) {
-    if (m_pSource && m_pSource->m_pBuffer3D)
-        m_pSource->m_pBuffer3D->SetPosition(static_cast<float>(x), static_cast<float>(y),
-                                            static_cast<float>(z), DS3D_IMMEDIATE);
+    // A playing path's ticks move the marker; the glide carries the sound between the samples.
+    // Every other move (a drag, a pad, a switch, the renderer) is heard at once.
+    const bool glided = m_bPlayTick && m_pSource && m_pSource->m_glide.Gliding();
+    if (m_pSource && m_pSource->m_pBuffer3D && !glided)
+        m_pSource->m_glide.Place(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
     // Every way of moving the source ends here, so the renderer hears of each one.
     if (m_pLinkHost)
         m_pLinkHost->m_link.SetSourcePosition(x, y, z);
@@ -136,6 +138,8 @@ void CQuorvelDlg::OnSysCommand(UINT id, LPARAM lParam) {
     } else if (command == IDM_OUTPUT_CONFIGURED || command == IDM_OUTPUT_HEADPHONES ||
                command == IDM_OUTPUT_SPEAKERS) {
         OnOutputChoice(command);
+    } else if (command == IDM_GLIDE) {
+        OnGlideChoice(!m_bGlide);
     } else if (command == IDM_EXPORT_SOUND) {
         OnExportSound();
     } else if (command == IDM_RENDERER_LINK) {

@@ -3,6 +3,7 @@
 
 #include "app/OutputChoice.h"
 #include "app/QuorvelDlg.h"
+#include "audio/AudioSource.h"
 #include "render/Bounce.h"
 
 #include "ui/prompt.h"
@@ -32,20 +33,6 @@ const OutputItem kOutputItems[] = {
     {IDM_OUTPUT_SPEAKERS, sound::OutputMode::Speakers, QT_TRANSLATE_NOOP("CQuorvelDlg", "Speakers")},
 };
 
-bool Checked(const CMenu& menu, UINT id) {
-    const UINT state = menu.GetMenuState(id, MF_BYCOMMAND);
-    return state != 0xFFFFFFFF && (state & MF_CHECKED);
-}
-
-// The checked preset of the size menu; none checked is the SMALL start.
-float CheckedDistance(const CMenu& sizeMenu) {
-    if (Checked(sizeMenu, ID_SIZE_LARGE))
-        return 50.0f;
-    if (Checked(sizeMenu, ID_SIZE_MIDDLE))
-        return 40.0f;
-    return 30.0f;
-}
-
 } // namespace
 
 void CQuorvelDlg::AddSoundMenu(CMenu* sysMenu) {
@@ -54,7 +41,9 @@ void CQuorvelDlg::AddSoundMenu(CMenu* sysMenu) {
         m_menuOutput.AppendMenu(MF_STRING, item.command, Tr(item.text));
     sysMenu->AppendMenu(MF_SEPARATOR);
     sysMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&m_menuOutput), Tr("Output"));
+    sysMenu->AppendMenu(MF_STRING, IDM_GLIDE, Tr("Glide between samples"));
     sysMenu->AppendMenu(MF_STRING, IDM_EXPORT_SOUND, Tr("Export sound…"));
+    OnGlideChoice(LoadGlideChoice(), false);
     // The remembered choice applies from the start; it is already the one remembered.
     const sound::OutputMode remembered = LoadOutputChoice();
     for (const OutputItem& item : kOutputItems)
@@ -77,6 +66,8 @@ void CQuorvelDlg::OnOutputChoice(UINT id, bool remember) {
     for (const OutputItem& item : kOutputItems)
         m_menuOutput.CheckMenuItem(item.command,
                                    MF_BYCOMMAND | (item.command == inForce ? MF_CHECKED : MF_UNCHECKED));
+    // The device was reset: the sound keeps the checked range.
+    ApplyCheckedDistance();
     if (state.refused)
         AfxMessageBox(
             QCoreApplication::translate(
@@ -86,13 +77,28 @@ void CQuorvelDlg::OnOutputChoice(UINT id, bool remember) {
             MB_OK | MB_ICONEXCLAMATION);
 }
 
+void CQuorvelDlg::OnGlideChoice(bool glide, bool remember) {
+    m_bGlide = glide;
+    if (remember)
+        SaveGlideChoice(glide);
+    if (CMenu* sysMenu = GetSystemMenu(false))
+        sysMenu->CheckMenuItem(IDM_GLIDE, MF_BYCOMMAND | (glide ? MF_CHECKED : MF_UNCHECKED));
+    // A path playing now goes on as chosen.
+    if (m_bPlaying && m_pSource) {
+        if (glide)
+            StartGlide();
+        else
+            m_pSource->m_glide.Stop();
+    }
+}
+
 void CQuorvelDlg::OnExportSound() {
     render::BounceRequest request;
     request.pathFile = WorkFilePath();
     request.sound = m_strSoundPath;
-    render::BouncePath path;
+    PathFile path;
     std::string error;
-    render::PathProblem problem = render::PathProblem::Unreadable;
+    PathProblem problem = PathProblem::Unreadable;
     if (!win::FileExists(request.pathFile) ||
         !render::ReadBouncePath(request.pathFile, path, error, &problem)) {
         if (path.samples.empty()) {
@@ -101,7 +107,7 @@ void CQuorvelDlg::OnExportSound() {
             return;
         }
         // A path without its sound's name still goes with the sound playing now.
-        if (problem != render::PathProblem::NoSound || request.sound.empty()) {
+        if (problem != PathProblem::NoSound || request.sound.empty()) {
             AfxMessageBox(error, MB_OK | MB_ICONERROR);
             return;
         }
@@ -113,7 +119,8 @@ void CQuorvelDlg::OnExportSound() {
     request.output = dlg.GetPathName();
     const sound::OutputState output = sound::CurrentOutput();
     request.settings.output = output.refused ? sound::OutputMode::Speakers : output.requested;
-    request.settings.maxDistance = CheckedDistance(m_menuSize);
+    request.settings.maxDistance = CheckedDistance();
+    request.settings.step = !m_bGlide;
 
     // The window goes on serving its timers and paints while the worker renders; the box polls.
     std::atomic<int> percent{0};

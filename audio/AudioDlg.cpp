@@ -4,7 +4,7 @@
 #include "app/QuorvelDlg.h"
 #include "AudioListener.h"
 #include "audio/AudioSource.h"
-#include "audio/Stage.h"
+#include "stage/Stage.h"
 
 #include "ui/prompt.h"
 
@@ -48,6 +48,21 @@ int CQuorvelDlg::CreateAudio() {
     return 0;
 }
 
+void CQuorvelDlg::ReleaseAudio() {
+    if (m_pSource)
+        m_pSource->ReleaseSource();
+    if (m_pListener)
+        m_pListener->ReleaseListener();
+    if (m_pAudio)
+        m_pAudio->ReleaseDevice();
+    delete m_pSource;
+    delete m_pListener;
+    delete m_pAudio;
+    m_pSource = nullptr;
+    m_pListener = nullptr;
+    m_pAudio = nullptr;
+}
+
 void CQuorvelDlg::LoadSound(const char* path) {
     // After a failed load took the sound system down, the next sound brings it back.
     if (!m_pAudio && CreateAudio() != 0) {
@@ -79,8 +94,9 @@ void CQuorvelDlg::LoadSound(const char* path) {
     // What is playing now is what an export moves along the path.
     m_strSoundPath = HasSound(m_pSource) && path ? path : "";
     if (HasSound(m_pSource)) {
-        m_pSource->m_pBuffer3D->SetMode(DS3DMODE_NORMAL, DS3D_IMMEDIATE);
-        m_pSource->m_pBuffer3D->SetConeOutsideVolume(1, DS3D_IMMEDIATE);
+        SetUpSource(m_pSource->m_pBuffer3D);
+        // Heard with the checked range from its first sample, as the bounce renders it.
+        ApplyCheckedDistance();
     }
     SoundChanged(HasSound(m_pSource) ? std::string(path) : std::string());
 }
@@ -117,29 +133,41 @@ void CQuorvelDlg::OpenWave(const std::string& path) {
     }
 }
 
+float CQuorvelDlg::CheckedDistance() const {
+    for (const SizePreset& p : kSizePresets) {
+        const UINT state = m_menuSize.GetMenuState(p.command, MF_BYCOMMAND);
+        if (state != 0xFFFFFFFF && (state & MF_CHECKED))
+            return p.maxDistance;
+    }
+    // None checked is the SMALL start.
+    return DISTANCE_SMALL;
+}
+
+void CQuorvelDlg::ApplyCheckedDistance() {
+    if (HasSound(m_pSource))
+        ApplyDistanceRange(m_pSource->m_pBuffer3D, CheckedDistance());
+}
+
 void CQuorvelDlg::OnClickSize() {
     // Whatever is checked, the sound has the SMALL range while the menu is open.
-    if (HasSound(m_pSource)) {
-        m_pSource->m_pBuffer3D->SetMinDistance(0.0f, DS3D_IMMEDIATE);
-        m_pSource->m_pBuffer3D->SetMaxDistance(DISTANCE_SMALL, DS3D_IMMEDIATE);
-    }
+    if (HasSound(m_pSource))
+        ApplyDistanceRange(m_pSource->m_pBuffer3D, DISTANCE_SMALL);
     POINT pt{455, 145};
     ClientToScreen(&pt);
     m_menuSize.TrackPopupMenu(TPM_CENTERALIGN, pt.x, pt.y, this);
+    // Closed with or without a choice: the checked range is the one heard.
+    ApplyCheckedDistance();
 }
 
 bool CQuorvelDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT id = LOWORD(wParam);
     for (const SizePreset& p : kSizePresets)
         m_menuSize.CheckMenuItem(p.command, MF_BYCOMMAND | MF_UNCHECKED);
-    const UINT id = LOWORD(wParam);
     for (const SizePreset& p : kSizePresets) {
         if (p.command != id)
             continue;
         m_menuSize.CheckMenuItem(id, MF_BYCOMMAND | MF_CHECKED);
-        if (HasSound(m_pSource)) {
-            m_pSource->m_pBuffer3D->SetMinDistance(0.0f, DS3D_IMMEDIATE);
-            m_pSource->m_pBuffer3D->SetMaxDistance(p.maxDistance, DS3D_IMMEDIATE);
-        }
+        ApplyCheckedDistance();
     }
     return CDialog::OnCommand(wParam, lParam);
 }

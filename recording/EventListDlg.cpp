@@ -54,16 +54,10 @@ bool CEventListDlg::OnInitDialog() {
     DescribeEventList(*this);
     m_listEntries.ResetContent();
     // One look at the file for the whole path, and one insertion into the list.
-    win::ProfileBatch batch(m_strWorkFile);
-    std::vector<std::string> entries;
-    for (int i = 0;; ++i) {
-        std::string entry = ReadSample(m_strWorkFile, i);
-        if (entry.empty())
-            break;
-        entries.push_back(std::move(entry));
-    }
-    if (!entries.empty())
-        m_listEntries.AddStrings(entries);
+    PathFile path;
+    ReadPathFile(m_strWorkFile, path);
+    if (!path.values.empty())
+        m_listEntries.AddStrings(path.values);
     return true;
 }
 

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr UINT TIMER_PERIOD_MS = 50;
-constexpr size_t WAVE_PATH_BUFFER = 4096;
 
 bool EndsWithA3d(const std::string& path) {
     const std::string_view ext = A3D_EXTENSION;
@@ -75,7 +74,19 @@ void CQuorvelDlg::OnClickPlay() {
         return;
     m_nRecIndex = 0;
     m_bPlaying = 1;
+    PathFile path;
+    ReadPathFile(WorkFilePath(), path);
+    m_playSamples = std::move(path.samples);
+    // The first tick shows the first sample; from then on sample k is due k x 50 ms later, as in
+    // an export of the path.
+    m_playOrigin = std::chrono::steady_clock::now() + std::chrono::milliseconds(TIMER_PERIOD_MS);
+    StartGlide();
     SetTimer(TIMER_PLAY, TIMER_PERIOD_MS);
+}
+
+void CQuorvelDlg::StartGlide() {
+    if (m_bGlide && m_pSource && m_pSource->m_pBuffer3D)
+        m_pSource->m_glide.Start(m_playSamples, m_playOrigin);
 }
 
 void CQuorvelDlg::OnTimer(UINT_PTR id) {
@@ -84,15 +95,23 @@ void CQuorvelDlg::OnTimer(UINT_PTR id) {
         if (!WriteSample(WorkFilePath(), index, FormatSample(m_nPosX, m_nPosY, m_nPosZ)))
             StopRecordingAfterFailedWrite(*this);
     } else if (id == TIMER_PLAY) {
-        const std::string value = ReadSample(WorkFilePath(), m_nRecIndex++);
-        if (!value.empty()) {
-            const PathSample s = ParseSample(value);
+        const int index = m_nRecIndex++;
+        if (index >= 0 && index < static_cast<int>(m_playSamples.size())) {
+            const PathSample s = m_playSamples[size_t(index)];
+            // A move of the user's took the sound off the path: it glides on from where the path is now.
+            if (m_pSource && !m_pSource->m_glide.Gliding() &&
+                m_nRecIndex < static_cast<int>(m_playSamples.size()))
+                StartGlide();
             // Sound (X, Y, Z) goes to the scene as (Y, -X, Z).
+            m_bPlayTick = true;
             SetSourcePosition(static_cast<float>(s.y), static_cast<float>(-static_cast<long long>(s.x)),
                               static_cast<float>(s.z));
+            m_bPlayTick = false;
         } else {
             KillTimer(TIMER_PLAY);
             m_bPlaying = 0;
+            if (m_pSource)
+                m_pSource->m_glide.Stop();
             SetSourcePosition(0.0f, 0.0f, 0.0f);
         }
     }
@@ -136,6 +155,8 @@ static bool StopPlayingForReload(CQuorvelDlg& dlg) {
                 MB_YESNO) == IDYES) {
             dlg.KillTimer(TIMER_PLAY);
             dlg.m_bPlaying = 0;
+            if (dlg.m_pSource)
+                dlg.m_pSource->m_glide.Stop();
         }
         if (dlg.m_bPlaying)
             return false;
@@ -181,10 +202,9 @@ void CQuorvelDlg::LoadA3d(const std::string& path) {
         m_pSource = new CAudioSource();
     }
     // The WAV path is taken whole: a cut path could name some other file.
-    std::string wave(WAVE_PATH_BUFFER, '\0');
-    wave.resize(GetPrivateProfileStringA(A3D_SECTION_PATHNAME, A3D_KEY_PATHNAME, "", wave.data(),
-                                         static_cast<DWORD>(wave.size()), m_strA3dPath.c_str()));
-    LoadSound(wave.c_str());
+    PathFile file;
+    ReadPathFile(m_strA3dPath, file);
+    LoadSound(file.sound.c_str());
     SetSourcePosition(0.0f, 0.0f, 0.0f);
     win::CopyFile(m_strA3dPath, work, true);
 }

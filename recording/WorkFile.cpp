@@ -2,8 +2,12 @@
 
 #include "win/profile.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 std::string SampleKey(int index) {
     // "REC%02d", without the formatter: a long path asks for tens of thousands of keys at once.
@@ -71,4 +75,64 @@ bool WriteSample(const std::string& file, int index, std::string_view value) {
 bool RemoveSample(const std::string& file, int index) {
     return WritePrivateProfileStringA(A3D_SECTION_POSITIONS, SampleKey(index).c_str(), nullptr,
                                       file.c_str()) != FALSE;
+}
+
+namespace {
+
+// The file whole, or the reason it cannot be had. Only a regular file: a FIFO or a device has no
+// end, and opening a FIFO would wait for a writer.
+PathProblem ReadRegularFile(const std::string& file, std::string& bytes, int* error) {
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (error)
+            *error = errno;
+        return PathProblem::Unreadable;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return PathProblem::NotAFile;
+    }
+    bytes.assign(size_t(st.st_size), '\0');
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            if (error)
+                *error = errno;
+            close(fd);
+            return PathProblem::Unreadable;
+        }
+        if (n == 0)
+            break;
+        done += size_t(n);
+    }
+    bytes.resize(done);
+    close(fd);
+    return PathProblem::None;
+}
+
+} // namespace
+
+PathProblem ReadPathFile(const std::string& file, PathFile& path, int* error) {
+    path = {};
+    std::string bytes;
+    if (const PathProblem p = ReadRegularFile(file, bytes, error); p != PathProblem::None)
+        return p;
+    const win::ProfileDocument doc = win::ProfileDocument::Parse(bytes);
+    for (int i = 0;; ++i) {
+        const auto value = doc.Get(A3D_SECTION_POSITIONS, SampleKey(i));
+        if (!value || value->empty())
+            break;
+        path.values.emplace_back(value->substr(0, A3D_VALUE_BUFFER - 1));
+        path.samples.push_back(ParseSample(path.values.back()));
+    }
+    const auto sound = doc.Get(A3D_SECTION_PATHNAME, A3D_KEY_PATHNAME);
+    if (!sound)
+        return PathProblem::NoSound;
+    path.namesSound = true;
+    path.sound = std::string(sound->substr(0, A3D_PATH_BUFFER - 1));
+    return path.samples.empty() ? PathProblem::NoSamples : PathProblem::None;
 }

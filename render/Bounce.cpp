@@ -3,13 +3,11 @@
 
 #include "render/Bounce.h"
 
-#include "audio/AudioDevice.h"
-#include "audio/AudioSource.h"
-#include "audio/Stage.h"
-#include "win/profile.h"
+#include "stage/Glide.h"
+#include "stage/SoundFile.h"
+#include "stage/Stage.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -34,32 +32,6 @@ QString Q(const std::string& s) {
 // Position updates per path sample: a few milliseconds apart (3.3 ms at both rates), so a glide
 // has no audible steps; a whole number of frames at 44.1 and 48 kHz.
 constexpr int kUpdatesPerSample = 15;
-
-bool ReadWhole(const std::string& file, std::string& bytes, std::string& error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) {
-        error = Tr("Cannot read %1: it is a folder").arg(Q(file)).toStdString();
-        return false;
-    }
-    QFile in(Q(file));
-    if (!in.open(QIODevice::ReadOnly)) {
-        error = Tr("Cannot read %1: %2").arg(Q(file), in.errorString()).toStdString();
-        return false;
-    }
-    const QByteArray all = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        error = Tr("Cannot read %1: %2").arg(Q(file), in.errorString()).toStdString();
-        return false;
-    }
-    bytes.assign(all.constData(), size_t(all.size()));
-    return true;
-}
-
-void Lerp(const PathSample& a, const PathSample& b, double t, double out[3]) {
-    out[0] = a.x + (b.x - a.x) * t;
-    out[1] = a.y + (b.y - a.y) * t;
-    out[2] = a.z + (b.z - a.z) * t;
-}
 
 // The sound, its device and the listener, released in the program's order.
 class Mixer {
@@ -111,14 +83,11 @@ public:
         PlaceListener(m_listener);
 
         WaveInfo info;
-        BYTE* samples = CAudioSource::ReadWaveFile(soundFile.c_str(), &info, WAVE_MAX_DATA_BYTES);
-        if (!samples && info.dwDataSize > WAVE_MAX_DATA_BYTES) {
-            // Refused from its head, as the program refuses it: its samples are never read.
-            error = Tr("The sound %1 is too long for one sound buffer").arg(Q(soundFile)).toStdString();
-            return false;
-        }
+        // Too long for one buffer is refused from its head, as the window refuses it: its samples
+        // are never read.
+        BYTE* samples = stage::ReadWaveFile(soundFile.c_str(), &info, WAVE_MAX_DATA_BYTES);
         if (!samples) {
-            error = Tr("The sound %1 could not be loaded").arg(Q(soundFile)).toStdString();
+            error = Refused(soundFile);
             return false;
         }
         WAVEFORMATEX format = WaveFormatOf(info);
@@ -137,27 +106,35 @@ public:
         if (hr == DS_OK)
             hr = m_buffer->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&m_buffer3D));
         if (hr != DS_OK) {
-            error = Tr("The sound %1 is refused by the sound layer: %2")
-                        .arg(Q(soundFile))
-                        .arg(GetErrorName(hr))
-                        .toStdString();
+            // The file shows why, as in the window, when it can; else the layer's code.
+            error = DiagnoseWave(soundFile.c_str()).kind != WaveRefusal::Kind::None
+                        ? Refused(soundFile)
+                        : Tr("The sound %1 is refused by the sound layer: %2")
+                              .arg(Q(soundFile))
+                              .arg(GetErrorName(hr))
+                              .toStdString();
             return false;
         }
-        m_buffer3D->SetMode(DS3DMODE_NORMAL, DS3D_IMMEDIATE);
-        m_buffer3D->SetConeOutsideVolume(1, DS3D_IMMEDIATE);
-        m_buffer3D->SetMinDistance(0.0f, DS3D_IMMEDIATE);
-        m_buffer3D->SetMaxDistance(s.maxDistance, DS3D_IMMEDIATE);
+        SetUpSource(m_buffer3D);
+        ApplyDistanceRange(m_buffer3D, s.maxDistance);
         return true;
     }
 
-    void Place(double x, double y, double z) {
-        m_buffer3D->SetPosition(float(x), float(y), float(z), DS3D_IMMEDIATE);
+    void Place(const stage::Point& p) {
+        m_buffer3D->SetPosition(float(p.x), float(p.y), float(p.z), DS3D_IMMEDIATE);
     }
     // Looping from its start, as LoadSound starts it.
     bool Start() { return m_buffer->Play(0, 0, DSBPLAY_LOOPING) == DS_OK; }
     void Render(float* out, int frames) { m_device->Render(out, frames); }
 
 private:
+    // "could not be loaded", with the reason the file shows, as the window's box names it.
+    static std::string Refused(const std::string& soundFile) {
+        const std::string reason = stage::RefusalReason(DiagnoseWave(soundFile.c_str()));
+        const QString text = Tr("the sound %1 could not be loaded").arg(Q(soundFile));
+        return (reason.empty() ? text : text + ": " + Q(reason)).toStdString();
+    }
+
     std::unique_ptr<sound::OfflineDevice> m_device;
     IDirectSoundBuffer* m_primary = nullptr;
     IDirectSound3DListener* m_listener = nullptr;
@@ -166,7 +143,7 @@ private:
 };
 
 // Renders sample after sample, handing each to `sink`; false when stopped or failed.
-bool Run(const BouncePath& path, const BounceSettings& s, std::string& error, const Progress& progress,
+bool Run(const PathFile& path, const BounceSettings& s, std::string& error, const Progress& progress,
          const std::function<bool(const float*, int)>& sink) {
     error.clear();
     if (path.samples.empty()) {
@@ -180,8 +157,7 @@ bool Run(const BouncePath& path, const BounceSettings& s, std::string& error, co
     const int chunk = frames / kUpdatesPerSample;
     const int64_t total = BounceFrames(path, s.rate);
     std::vector<float> block(size_t(frames) * 2);
-    const PathSample& first = path.samples.front();
-    mixer.Place(first.x, first.y, first.z);
+    mixer.Place(stage::GlideAt(path.samples, 0.0));
     if (!mixer.Start()) {
         error = Tr("The sound %1 could not be started").arg(Q(path.sound)).toStdString();
         return false;
@@ -189,17 +165,14 @@ bool Run(const BouncePath& path, const BounceSettings& s, std::string& error, co
     for (size_t i = 0; i < path.samples.size(); ++i) {
         if (progress && !progress(int64_t(i) * frames, total))
             return false;
-        const PathSample& from = path.samples[i];
-        const PathSample& to = i + 1 < path.samples.size() ? path.samples[i + 1] : from;
         for (int k = 0; k < kUpdatesPerSample; ++k) {
             if (s.step) {
                 if (k == 0)
-                    mixer.Place(from.x, from.y, from.z);
+                    mixer.Place(stage::GlideAt(path.samples, double(i) * stage::SAMPLE_MS));
             } else {
                 // Each short step aims where the glide is at its end; the mixer fades across it.
-                double at[3];
-                Lerp(from, to, double(k + 1) / kUpdatesPerSample, at);
-                mixer.Place(at[0], at[1], at[2]);
+                const double ms = (double(i) + double(k + 1) / kUpdatesPerSample) * stage::SAMPLE_MS;
+                mixer.Place(stage::GlideAt(path.samples, ms));
             }
             mixer.Render(block.data() + size_t(k) * chunk * 2, chunk);
         }
@@ -273,59 +246,42 @@ bool SameFile(const std::string& a, const std::string& b) {
 } // namespace
 
 int64_t FramesPerSample(int rate) {
-    return int64_t(rate) * SAMPLE_MS / 1000;
+    return int64_t(rate) * stage::SAMPLE_MS / 1000;
 }
 
-int64_t BounceFrames(const BouncePath& path, int rate) {
+int64_t BounceFrames(const PathFile& path, int rate) {
     return int64_t(path.samples.size()) * FramesPerSample(rate);
 }
 
-bool ReadBouncePath(const std::string& file, BouncePath& path, std::string& error, PathProblem* problem) {
-    path = {};
+bool ReadBouncePath(const std::string& file, PathFile& path, std::string& error, PathProblem* problem) {
     PathProblem none;
     PathProblem& why = problem ? *problem : none;
-    why = PathProblem::Unreadable;
-    std::string bytes;
-    if (!ReadWhole(file, bytes, error))
-        return false;
-    const win::ProfileDocument doc = win::ProfileDocument::Parse(bytes);
-    // The samples as PLAY reads them: at most 254 characters of a value, to the first missing or
-    // empty one.
-    for (int i = 0;; ++i) {
-        const auto value = doc.Get(A3D_SECTION_POSITIONS, SampleKey(i));
-        if (!value || value->empty())
-            break;
-        path.samples.push_back(ParseSample(value->substr(0, A3D_VALUE_BUFFER - 1)));
-    }
-    const auto sound = doc.Get(A3D_SECTION_PATHNAME, A3D_KEY_PATHNAME);
-    if (!sound) {
-        why = PathProblem::NoSound;
-        error = Tr("%1 names no sound: it has no [PathName] entry PN").arg(Q(file)).toStdString();
-        return false;
-    }
-    path.sound = std::string(sound->substr(0, A3D_VALUE_BUFFER - 1));
-    if (path.samples.empty()) {
-        why = PathProblem::NoSamples;
-        error = Tr("%1 holds no recorded positions (no REC00 under [A3dRecPos])").arg(Q(file)).toStdString();
-        return false;
-    }
-    why = PathProblem::None;
-    return true;
-}
-
-bool MixPath(const BouncePath& path, const BounceSettings& settings, std::vector<float>& frames,
-             std::string& error, const Progress& progress) {
-    frames.clear();
-    frames.reserve(size_t(BounceFrames(path, settings.rate)) * 2);
-    return Run(path, settings, error, progress, [&](const float* block, int n) {
-        frames.insert(frames.end(), block, block + size_t(n) * 2);
+    int code = 0;
+    why = ReadPathFile(file, path, &code);
+    switch (why) {
+    case PathProblem::None:
         return true;
-    });
+    case PathProblem::Unreadable:
+        error =
+            Tr("Cannot read %1: %2").arg(Q(file), QString::fromLocal8Bit(std::strerror(code))).toStdString();
+        break;
+    case PathProblem::NotAFile:
+        error =
+            Tr("Cannot read %1: it is not a file (a folder, a device or a pipe)").arg(Q(file)).toStdString();
+        break;
+    case PathProblem::NoSound:
+        error = Tr("%1 names no sound: it has no [PathName] entry PN").arg(Q(file)).toStdString();
+        break;
+    case PathProblem::NoSamples:
+        error = Tr("%1 holds no recorded positions (no REC00 under [A3dRecPos])").arg(Q(file)).toStdString();
+        break;
+    }
+    return false;
 }
 
 BounceResult Bounce(const BounceRequest& r, const Progress& progress) {
     BounceResult result;
-    BouncePath path;
+    PathFile path;
     PathProblem problem;
     if (!ReadBouncePath(r.pathFile, path, result.error, &problem) &&
         !(problem == PathProblem::NoSound && !r.sound.empty() && !path.samples.empty()))

@@ -156,8 +156,10 @@ void CQuorvelDlg::CreateMarker() {
 }
 
 void CQuorvelDlg::OnDestroy() {
-    // The renderer's source goes with the window.
+    // The renderer's source goes with the window, and so does the sound device: closed, it
+    // finishes what it was writing.
     CloseLink();
+    ReleaseAudio();
     CDialog::OnDestroy();
     ReleaseRef(m_pScene);
     ReleaseRef(m_pCamera);

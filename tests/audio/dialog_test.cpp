@@ -237,16 +237,54 @@ TEST_F(DialogAudioTest, SizePresetsCheckTheirItemAndSetTheRange) {
     EXPECT_EQ(checked(), "...");
     EXPECT_EQ(plan.Count("IDirectSound3DBuffer::SetMaxDistance"), before);
 
-    // Opening the menu sets the SMALL range first; closing it without a choice keeps that.
+    // Opening the menu sets the SMALL range while it is open; closing it without a choice brings
+    // the checked one back, so the check mark never lies about what is heard.
+    dlg.OnCommand(ID_SIZE_LARGE, 0);
     plan.ClearCalls();
     dlg.OnClickSize();
     ASSERT_EQ(prompts.menus.size(), 1u);
     EXPECT_EQ(prompts.menus[0].flags, TPM_CENTERALIGN);
     EXPECT_EQ(prompts.menus[0].menu, &dlg.m_menuSize);
     EXPECT_EQ(plan.Ops(), (std::vector<std::string>{"IDirectSound3DBuffer::SetMinDistance",
+                                                    "IDirectSound3DBuffer::SetMaxDistance",
+                                                    "IDirectSound3DBuffer::SetMinDistance",
                                                     "IDirectSound3DBuffer::SetMaxDistance"}));
     EXPECT_EQ(plan.Calls()[1].args[0], 30.0);
-    EXPECT_NEAR(Level(), level[ID_SIZE_SMALL], 0.01 * level[ID_SIZE_SMALL]);
+    EXPECT_EQ(plan.Calls()[3].args[0], 50.0);
+    EXPECT_EQ(checked(), "x..");
+    EXPECT_NEAR(Level(), level[ID_SIZE_LARGE], 0.01 * level[ID_SIZE_LARGE]);
+}
+
+// A sound is heard with the checked range from its first sample, however it came: the start's
+// SMALL, a range chosen before the sound, a sound made anew.
+TEST_F(DialogAudioTest, TheCheckedRangeIsInForceFromTheFirstSample) {
+    ASSERT_EQ(dlg.CreateAudio(), 0);
+    struct Step {
+        const char* what;
+        UINT choose; // 0: none
+        double distance;
+    } steps[] = {{"the start", 0, 30.0},
+                 {"LARGE before a new sound", ID_SIZE_LARGE, 50.0},
+                 {"MIDDLE before a new sound", ID_SIZE_MIDDLE, 40.0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.choose)
+            dlg.OnCommand(step.choose, 0);
+        if (dlg.m_pSource) {
+            dlg.m_pSource->ReleaseSource();
+            delete dlg.m_pSource;
+            dlg.m_pSource = new CAudioSource;
+        }
+        plan.ClearCalls();
+        dlg.LoadSound(tone.c_str());
+        ASSERT_TRUE(dlg.m_pSource && dlg.m_pSource->m_pBuffer3D);
+        EXPECT_EQ(plan.Count("IDirectSound3DBuffer::SetMaxDistance"), 1);
+        for (const auto& call : plan.Calls()) {
+            if (call.op == "IDirectSound3DBuffer::SetMaxDistance") {
+                EXPECT_EQ(call.args[0], step.distance);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -4,8 +4,7 @@
 // sound layer refuses.
 
 #include "check.h"
-#include "audio/AudioSource.h"
-#include "WaveCheck.h"
+#include "stage/SoundFile.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(fd >= 0 && ftruncate(fd, 0) == 0 && pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
 
     WaveInfo info;
-    BYTE* block = CAudioSource::ReadWaveFile(path.c_str(), &info);
+    BYTE* block = stage::ReadWaveFile(path.c_str(), &info);
     using K = WaveRefusal::Kind;
     const K why = DiagnoseWave(path.c_str()).kind;
     if (!block) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 
 namespace {
@@ -52,6 +53,50 @@ TEST(WorkFileFormat, LongPathRoundTripsAndEndsAtTheFirstMissingIndex) {
     for (int i = 0; i < 102; ++i)
         ASSERT_EQ(ParseSample(ReadSample(file, i)), (PathSample{i - 60, -i % 61, i % 7})) << i;
     EXPECT_EQ(ReadSample(file, 102), "");
+}
+
+// The one reader: what the window's profile reads take, with the sound whole below 4096 bytes.
+TEST(PathFileReader, ReadsTheSoundWholeAndTheSamplesToTheFirstGap) {
+    const std::string file = testenv::Root() + "/format/read.a3d";
+    const std::string sound = "/snd/" + std::string(5000, 'w');
+    testenv::WriteFile(file, "[PathName]\r\nPN=" + sound.substr(0, 300) +
+                                 "\r\n[A3dRecPos]\r\nREC00=001 -02 003 \r\nREC01=-99999999999 000 000\r\n"
+                                 "REC02=\r\nREC03=004 005 006 \r\n");
+    PathFile path;
+    EXPECT_EQ(ReadPathFile(file, path), PathProblem::None);
+    EXPECT_EQ(path.sound, sound.substr(0, 300));
+    EXPECT_EQ(path.values, (std::vector<std::string>{"001 -02 003 ", "-99999999999 000 000"}));
+    EXPECT_EQ(path.samples, (std::vector<PathSample>{{1, -2, 3}, {INT_MIN, 0, 0}}));
+    // As ReadSample reads them.
+    for (size_t i = 0; i < path.values.size(); ++i)
+        EXPECT_EQ(path.values[i], ReadSample(file, int(i)));
+
+    testenv::WriteFile(file, "[PathName]\r\nPN=" + sound + "\r\n");
+    EXPECT_EQ(ReadPathFile(file, path), PathProblem::NoSamples);
+    EXPECT_EQ(path.sound, sound.substr(0, A3D_PATH_BUFFER - 1));
+    EXPECT_TRUE(path.namesSound);
+}
+
+TEST(PathFileReader, SaysWhatIsMissingFirst) {
+    const std::string dir = testenv::Root() + "/format";
+    testenv::WriteFile(dir + "/nameless.a3d", "[A3dRecPos]\r\nREC00=001 002 003 \r\n");
+    struct Case {
+        std::string file;
+        PathProblem problem;
+        size_t samples;
+    } cases[] = {{dir + "/none.a3d", PathProblem::Unreadable, 0},
+                 {dir, PathProblem::NotAFile, 0},
+                 {dir + "/nameless.a3d", PathProblem::NoSound, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        PathFile path;
+        int error = 0;
+        EXPECT_EQ(ReadPathFile(c.file, path, &error), c.problem);
+        EXPECT_EQ(path.samples.size(), c.samples);
+        if (c.problem == PathProblem::Unreadable) {
+            EXPECT_EQ(error, ENOENT);
+        }
+    }
 }
 
 } // namespace

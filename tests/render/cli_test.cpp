@@ -7,6 +7,7 @@
 #include "wavfixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -68,6 +69,21 @@ TEST_F(RenderCommandLine, BouncesWithoutADisplayAndReportsProgress) {
     EXPECT_EQ(b.left.size(), 3u * 2400);
 }
 
+// The window plays a sound at a path of any length below 4096 bytes; so does the bounce.
+TEST_F(RenderCommandLine, ASoundAtALongPathIsFoundWhole) {
+    std::string folder = dir;
+    while (folder.size() < 300)
+        folder += "/" + std::string(60, 'd');
+    QDir().mkpath(QString::fromStdString(folder));
+    const std::string sound = folder + "/tone.wav";
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(tone), QString::fromStdString(sound)));
+    ASSERT_GT(sound.size(), 300u);
+    const std::string longPath = renderfixture::PathFile("long.a3d", sound, {{1, 2, 3}, {4, 5, 6}});
+    const Ran r = Quorvel({"--render", QString::fromStdString(longPath), "--output", Out(), "--quiet"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(OutFiles(), QStringList{"out.wav"});
+}
+
 TEST_F(RenderCommandLine, BadInputSaysWhyAndWritesNothing) {
     const std::string noName = testenv::Root() + "/render/no-name.a3d";
     testenv::WriteFile(noName, "[A3dRecPos]\r\nREC00=001 002 003 \r\n");
@@ -110,14 +126,19 @@ TEST_F(RenderCommandLine, BadInputSaysWhyAndWritesNothing) {
          {"--render", pathWith("m.a3d", dir + "/gone.wav"), "--output", Out()},
          1,
          "gone.wav"},
+        // The window's reasons, after the file's name.
         {"sound the reader refuses",
          {"--render", pathWith("l.a3d", listFirst), "--output", Out()},
          1,
-         "could not be loaded"},
+         "list-first.wav could not be loaded: a LIST chunk before the format chunk"},
         {"sound the layer refuses",
          {"--render", pathWith("d.a3d", deep), "--output", Out()},
          1,
-         "DSERR_BADFORMAT"},
+         "24bit.wav could not be loaded: 24-bit samples"},
+        {"sound missing",
+         {"--render", pathWith("g.a3d", dir + "/gone.wav"), "--output", Out()},
+         1,
+         "gone.wav could not be loaded: the file does not exist"},
         {"output folder missing", {"--render", p, "--output", Out("no/such/dir.wav")}, 1, "dir.wav"},
         {"output under a file",
          {"--render", p, "--output", QString::fromStdString(aFile + "/x.wav")},

@@ -10,3 +10,7 @@ sound::OutputMode LoadOutputChoice();
 void SaveOutputChoice(sound::OutputMode mode);
 // "configured", "headphones", "speakers": the names in the settings file.
 QString OutputChoiceName(sound::OutputMode mode);
+// "Glide between samples": the sound moves between a path's samples live and in the export, or
+// keeps each sample for its 50 ms.
+bool LoadGlideChoice();
+void SaveGlideChoice(bool glide);

@@ -7,9 +7,13 @@
 #include "ui/resource.h"
 #include "ui/wnd.h"
 
+#include "recording/WorkFile.h"
+
 #include <QCoreApplication>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 struct IDirect3DRM;
 struct IDirectDrawClipper;
@@ -34,7 +38,7 @@ constexpr UINT IDM_RENDERER_LINK = 0x0020;
 constexpr UINT ID_SIZE_LARGE = 102, ID_SIZE_MIDDLE = 103, ID_SIZE_SMALL = 104;
 // The window menu's sound commands: the Output choice and the bounce of the path.
 constexpr UINT IDM_OUTPUT_CONFIGURED = 0x0150, IDM_OUTPUT_HEADPHONES = 0x0160, IDM_OUTPUT_SPEAKERS = 0x0170,
-               IDM_EXPORT_SOUND = 0x0180;
+               IDM_EXPORT_SOUND = 0x0180, IDM_GLIDE = 0x0190;
 constexpr UINT_PTR TIMER_RECORD = 1;
 constexpr UINT_PTR TIMER_PLAY = 2;
 
@@ -66,6 +70,12 @@ public:
     // Audio (audio/)
     int CreateAudio(); // OnCreate step 7: 0, or -1 after the teardown
     void LoadSound(const char* path);
+    // The distance range checked in the size menu (SMALL when none is), and applying it to the
+    // playing sound: what is checked is what is heard.
+    float CheckedDistance() const;
+    void ApplyCheckedDistance();
+    // Releases the source, the listener and the device, in that order (the window's end).
+    void ReleaseAudio();
 
     // Control events (routed by the event sink table)
     void OnClickWave();
@@ -212,6 +222,14 @@ public:
     // (what an export moves along the path).
     CMenu m_menuOutput;
     CString m_strSoundPath;
+    // PLAY: the path read when it was pressed, and when its first sample is reached; between two
+    // samples the sound glides (the window menu's "Glide between samples") while the marker steps.
+    std::vector<PathSample> m_playSamples;
+    std::chrono::steady_clock::time_point m_playOrigin;
+    bool m_bGlide = true;
+    bool m_bPlayTick = false;
+    void StartGlide();
+    void OnGlideChoice(bool glide, bool remember = true);
 
     // The first paint makes the device and the scene setup; shared by the whole process.
     static bool s_bFirstPaint;

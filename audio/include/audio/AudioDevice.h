@@ -2,13 +2,11 @@
 // The sound device the program plays through, and the one way sound-layer failures reach the user.
 
 #include "sound/dsound.h"
+#include "stage/Stage.h"
 
 constexpr int AUDIO_A3D = 0;
 constexpr int AUDIO_DIRECTSOUND = 1;
 constexpr int AUDIO_NONE = 2;
-
-// The symbolic name of a sound-layer result code; "Unknown HRESULT" for any other value.
-const char* GetErrorName(HRESULT hr);
 
 class CAudioDevice {
 public:

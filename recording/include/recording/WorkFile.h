@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr const char* A3D_SECTION_PATHNAME = "PathName";
 inline constexpr const char* A3D_KEY_PATHNAME = "PN";
@@ -11,6 +12,9 @@ inline constexpr const char* A3D_SECTION_POSITIONS = "A3dRecPos";
 inline constexpr const char* A3D_EXTENSION = ".a3d";
 // Sample values are read into a buffer of this size, so at most 254 characters of one count.
 inline constexpr unsigned A3D_VALUE_BUFFER = 255;
+// The sound's path is read into a buffer of this size: it is taken whole up to 4095 bytes, since a
+// cut path could name some other file.
+inline constexpr unsigned A3D_PATH_BUFFER = 4096;
 
 struct PathSample {
     int x = 0;
@@ -32,3 +36,24 @@ std::string ReadSample(const std::string& file, int index);
 // False when the file could not be written.
 bool WriteSample(const std::string& file, int index, std::string_view value);
 bool RemoveSample(const std::string& file, int index);
+
+// A path file (the work file or an .a3d file) as the window reads it: the sound under "PN" and
+// the samples from REC00 to the first missing or empty one, as the file holds them and as numbers.
+struct PathFile {
+    bool namesSound = false;
+    std::string sound;
+    std::vector<std::string> values;
+    std::vector<PathSample> samples;
+};
+
+enum class PathProblem {
+    None,
+    Unreadable, // *error holds the errno
+    NotAFile,   // a folder, a device, a FIFO
+    NoSound,    // no "PN" under [PathName]
+    NoSamples,  // no REC00 under [A3dRecPos]
+};
+
+// The one reader of path files, for PLAY, OPEN A3D, the path list editor and the bounce. The
+// samples are read even when the sound is not named; the problem says the first thing missing.
+PathProblem ReadPathFile(const std::string& file, PathFile& path, int* error = nullptr);

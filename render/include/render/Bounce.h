@@ -13,9 +13,6 @@
 
 namespace render {
 
-// One path sample lasts this long, live and in the bounce.
-inline constexpr int SAMPLE_MS = 50;
-
 struct BounceSettings {
     sound::OutputMode output = sound::OutputMode::Configured;
     float maxDistance = 30.0f; // the distance preset: 30, 40 or 50
@@ -24,32 +21,18 @@ struct BounceSettings {
     bool step = false;
 };
 
-// A path as PLAY reads it: the sound ("PN") and the samples REC00, REC01, ... to the first gap.
-struct BouncePath {
-    std::string sound;
-    std::vector<PathSample> samples;
-};
-
-enum class PathProblem { None, Unreadable, NoSound, NoSamples };
-
-// Reads a path file (.a3d or the work file). False with a one-line reason when the file cannot be
-// read, has no "PN" entry under [PathName], or has no samples (in that order); `problem` says which.
-// The samples are read even when the sound is not named.
-bool ReadBouncePath(const std::string& file, BouncePath& path, std::string& error,
+// Reads a path file (.a3d or the work file) with the window's reader. False with a one-line
+// reason when the file cannot be read, has no "PN" entry under [PathName], or has no samples (in
+// that order); `problem` says which. The samples are read even when the sound is not named.
+bool ReadBouncePath(const std::string& file, PathFile& path, std::string& error,
                     PathProblem* problem = nullptr);
 
 // Frames of one path sample at `rate`, and of the whole bounce.
 int64_t FramesPerSample(int rate);
-int64_t BounceFrames(const BouncePath& path, int rate);
+int64_t BounceFrames(const PathFile& path, int rate);
 
 // Called now and then with the frames done so far; returning false stops the bounce.
 using Progress = std::function<bool(int64_t done, int64_t total)>;
-
-// Renders the path into interleaved stereo float frames (what the file holds, before any
-// conversion). False with a reason when the sound cannot be read or is refused, or the output
-// cannot be had; false with an empty reason when stopped through `progress`.
-bool MixPath(const BouncePath& path, const BounceSettings& settings, std::vector<float>& frames,
-             std::string& error, const Progress& progress = {});
 
 struct BounceRequest {
     std::string pathFile;

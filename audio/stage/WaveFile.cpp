@@ -1,7 +1,8 @@
 // The WAV reader: a RIFF/WAVE head, then a "fmt " chunk directly followed by "data". Chunks are
 // walked in that fixed order; nothing is searched for.
 
-#include "audio/AudioSource.h"
+#include "stage/SoundFile.h"
+
 #include "RiffRead.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ void AskForLargePages(void* block, size_t bytes) {
 }
 } // namespace
 
-BYTE* CAudioSource::ReadWaveFile(const char* path, WaveInfo* info, size_t maxBytes) {
+BYTE* stage::ReadWaveFile(const char* path, WaveInfo* info, size_t maxBytes) {
     if (!path || !info)
         return nullptr;
     // Only a regular file has an end: a device or a FIFO would be read forever (and opening a

@@ -1,4 +1,4 @@
-#include "WaveCheck.h"
+#include "stage/WaveCheck.h"
 
 #include "RiffRead.h"
 #include "sound/dsound.h"

@@ -1,0 +1,64 @@
+#pragma once
+// The position glide: between two path samples the sound moves in a straight line, so a path
+// sounds as smooth as it was drawn. One timing rule for the window and the bounce: sample k is
+// reached k x 50 ms after the first.
+
+#include "recording/WorkFile.h"
+#include "sound/dsound.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace stage {
+
+// One path sample lasts this long, live and in the bounce.
+inline constexpr int SAMPLE_MS = 50;
+
+struct Point {
+    double x = 0, y = 0, z = 0;
+};
+
+// Where the sound is `ms` after the first sample: the first sample before it, the last one after
+// the end. In doubles, so sample values of any size glide without overflow.
+Point GlideAt(const std::vector<PathSample>& samples, double ms);
+
+// Moves one sound's 3D buffer along a path in real time, on a thread of its own, a few times per
+// mixing period of the device; idle (no wake-ups) while nothing glides. Every position the
+// program sets goes through it, so the two never interleave.
+class PositionGlide {
+public:
+    PositionGlide() = default;
+    ~PositionGlide();
+    PositionGlide(const PositionGlide&) = delete;
+    PositionGlide& operator=(const PositionGlide&) = delete;
+
+    // The buffer moved (borrowed); null stops every glide and forgets it.
+    void Bind(IDirectSound3DBuffer* buffer);
+    // Puts the sound there at once; a glide in progress ends.
+    void Place(float x, float y, float z);
+    // Glides along `samples`, the first one reached at `origin` (nothing moves before it); holds
+    // the last one at the end.
+    void Start(std::vector<PathSample> samples, std::chrono::steady_clock::time_point origin);
+    void Stop();
+    bool Gliding() const;
+
+    // Time between two positions: under the output device's mixing period (5.3 ms).
+    static constexpr std::chrono::microseconds kStep{2500};
+
+private:
+    void Run();
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::thread m_thread;
+    IDirectSound3DBuffer* m_buffer = nullptr;
+    std::vector<PathSample> m_samples;
+    std::chrono::steady_clock::time_point m_origin;
+    bool m_gliding = false;
+    bool m_quit = false;
+};
+
+} // namespace stage

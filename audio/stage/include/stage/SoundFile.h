@@ -1,0 +1,50 @@
+#pragma once
+// The sound file the stage plays: what the reader finds in a WAV file's format chunk, its samples,
+// and why a file is refused, in the words the user reads.
+
+#include "sound/dsound.h"
+#include "stage/WaveCheck.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// What the reader found in a WAV file's format chunk, and how many sample bytes it read.
+struct WaveInfo {
+    DWORD nSamplesPerSec = 0;
+    WORD wBitsPerSample = 0;
+    WORD nBlockAlign = 0;
+    WORD nChannels = 0;
+    WORD wFormatTag = 0;
+    DWORD nAvgBytesPerSec = 0;
+    DWORD dwDataSize = 0;
+};
+
+// The buffer format for what the reader found: the format chunk's fields, no extra bytes.
+inline WAVEFORMATEX WaveFormatOf(const WaveInfo& info) {
+    WAVEFORMATEX format{};
+    format.wFormatTag = info.wFormatTag;
+    format.nChannels = info.nChannels;
+    format.nSamplesPerSec = info.nSamplesPerSec;
+    format.nAvgBytesPerSec = info.nAvgBytesPerSec;
+    format.nBlockAlign = info.nBlockAlign;
+    format.wBitsPerSample = info.wBitsPerSample;
+    format.cbSize = 0;
+    return format;
+}
+
+// The largest sample data one sound buffer holds.
+inline constexpr size_t WAVE_MAX_DATA_BYTES = DSBSIZE_MAX;
+
+namespace stage {
+
+// The samples of the file's "fmt "/"data" pair, allocated with malloc and owned by the caller
+// (free); null when the file cannot be read. Data of more than maxBytes is not read: then null,
+// with its size in info->dwDataSize.
+BYTE* ReadWaveFile(const char* path, WaveInfo* info, size_t maxBytes = SIZE_MAX);
+
+// The reason a refused file shows, in the user's language ("a LIST chunk before the data");
+// empty for WaveRefusal::Kind::None.
+std::string RefusalReason(const WaveRefusal& refusal);
+
+} // namespace stage
