@@ -2,9 +2,11 @@
 
 #include "app/OneCopy.h"
 #include "app/QuorvelDlg.h"
+#include "QuitSignals.h"
 #include "win/files.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 
 #include <cstdio>
 
@@ -27,13 +29,26 @@ bool CQuorvelApp::InitInstance() {
                 dlg.OpenFile(file.toStdString());
         });
     }
+    // A signal closes the boxes on top, then the window, without asking: no one is there to answer.
+    QuitOnSignals quitOnSignals([&dlg] {
+        for (int i = 0; i < 16; ++i) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == dlg.Widget())
+                break;
+            if (auto* box = qobject_cast<QDialog*>(modal))
+                box->reject();
+            else
+                modal->close();
+        }
+        dlg.EndDialog(IDCANCEL);
+    });
     const intptr_t result = dlg.DoModal();
     QObject::disconnect(handedOver);
     m_pMainWnd = nullptr;
     if (result == -1) {
         m_nExitCode = 1;
         // Without a device the dialog has said so in its own box; the terminal says what to do.
-        if (!dlg.m_pAudio)
+        if (dlg.m_bNoAudio)
             std::fprintf(stderr, "%s\n",
                          qPrintable(QCoreApplication::translate(
                              "CQuorvelApp",

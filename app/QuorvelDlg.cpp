@@ -72,8 +72,10 @@ int CQuorvelDlg::OnCreate() {
     m_menuSize.AppendMenu(MF_STRING, ID_SIZE_MIDDLE, tr("MIDDLE").toStdString());
     m_menuSize.AppendMenu(MF_STRING | MF_CHECKED, ID_SIZE_SMALL, tr("SMALL").toStdString());
 
-    if (CreateAudio() == -1)
+    if (CreateAudio() == -1) {
+        m_bNoAudio = true;
         return -1;
+    }
 
     if (QWidget* w = ui::WidgetFromHwnd(m_hWnd))
         m_nBitsPerPixel = w->depth();

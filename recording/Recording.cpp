@@ -85,8 +85,9 @@ void CQuorvelDlg::OnClickPlay() {
 }
 
 void CQuorvelDlg::StartGlide() {
+    // At the end the sound goes back to the centre, as the marker does.
     if (m_bGlide && m_pSource && m_pSource->m_pBuffer3D)
-        m_pSource->m_glide.Start(m_playSamples, m_playOrigin);
+        m_pSource->m_glide.Start(m_playSamples, m_playOrigin, stage::Point{});
 }
 
 void CQuorvelDlg::OnTimer(UINT_PTR id) {
@@ -110,9 +111,10 @@ void CQuorvelDlg::OnTimer(UINT_PTR id) {
         } else {
             KillTimer(TIMER_PLAY);
             m_bPlaying = 0;
-            if (m_pSource)
-                m_pSource->m_glide.Stop();
+            // A glide brings the sound back itself when the last sample's time is up.
+            m_bPlayTick = true;
             SetSourcePosition(0.0f, 0.0f, 0.0f);
+            m_bPlayTick = false;
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include "stage/Glide.h"
 
+#include "sound/output.h"
+
 #include <cmath>
 
 namespace stage {
@@ -35,9 +37,13 @@ PositionGlide::~PositionGlide() {
 }
 
 void PositionGlide::Bind(IDirectSound3DBuffer* buffer) {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::unique_lock<std::mutex> hold(m_lock);
     m_buffer = buffer;
     m_gliding = false;
+    if (buffer)
+        return;
+    m_wake.notify_all();
+    m_letGo.wait(hold, [this] { return !m_holdsDevice; });
 }
 
 void PositionGlide::Place(float x, float y, float z) {
@@ -47,13 +53,16 @@ void PositionGlide::Place(float x, float y, float z) {
         m_buffer->SetPosition(x, y, z, DS3D_IMMEDIATE);
 }
 
-void PositionGlide::Start(std::vector<PathSample> samples, std::chrono::steady_clock::time_point origin) {
+void PositionGlide::Start(std::vector<PathSample> samples, std::chrono::steady_clock::time_point origin,
+                          Point end) {
     {
         std::lock_guard<std::mutex> hold(m_lock);
         if (!m_buffer || samples.empty())
             return;
         m_samples = std::move(samples);
+        m_end = end;
         m_origin = origin;
+        m_mixOrigin = -1;
         m_gliding = true;
         if (!m_thread.joinable())
             m_thread = std::thread([this] { Run(); });
@@ -76,6 +85,8 @@ void PositionGlide::Run() {
     std::unique_lock<std::mutex> hold(m_lock);
     while (!m_quit) {
         if (!m_gliding || !m_buffer) {
+            // Idle: the device is let go, so a buffer that goes can take its device with it.
+            LetGo();
             m_wake.wait(hold, [this] { return m_quit || (m_gliding && m_buffer); });
             continue;
         }
@@ -84,16 +95,37 @@ void PositionGlide::Run() {
             m_wake.wait_until(hold, m_origin);
             continue;
         }
-        const double ms = std::chrono::duration<double, std::milli>(now - m_origin).count();
-        const Point p = GlideAt(m_samples, ms);
+        // The path's time on the mixer's clock where the device has one: the sound then moves
+        // at the pace the mix is written, however the thread's wake-ups fall. The position aims
+        // at the end of the coming update, as each step of a bounce aims at its own end.
+        double starts = std::chrono::duration<double, std::milli>(now - m_origin).count(), aim = starts;
+        sound::MixClock mix;
+        if (sound::MixedTime(m_buffer, mix)) {
+            if (m_mixOrigin < 0)
+                m_mixOrigin = mix.mixedNs - int64_t(starts * 1e6);
+            starts = double(mix.mixedNs - m_mixOrigin) / 1e6;
+            aim = starts + double(mix.updateNs) / 1e6;
+        }
+        // The last sample lasts its 50 ms, as in a bounce of the path; then the glide is done.
+        const bool done = starts >= double(m_samples.size()) * SAMPLE_MS;
+        const Point p = done ? m_end : GlideAt(m_samples, aim);
         m_buffer->SetPosition(float(p.x), float(p.y), float(p.z), DS3D_IMMEDIATE);
-        // At the last sample the glide is done: it holds there without waking.
-        if (ms >= double(m_samples.size() - 1) * SAMPLE_MS) {
+        m_holdsDevice = true;
+        if (done) {
             m_gliding = false;
             continue;
         }
         m_wake.wait_until(hold, now + kStep);
     }
+    LetGo();
+}
+
+void PositionGlide::LetGo() {
+    if (!m_holdsDevice)
+        return;
+    sound::ForgetThreadDevice();
+    m_holdsDevice = false;
+    m_letGo.notify_all();
 }
 
 } // namespace stage

@@ -383,9 +383,9 @@ void BM_CpuOfTheRealProgram(benchmark::State& state) {
     Screen screen(s.display);
     constexpr double kSeconds = 20;
     const std::string work = s.home.path().toStdString() + "/state/quorvel/a3dsave.tmp";
-    double idle = 0, looping = 0, playing = 0, dragging = 0, moves = 0;
+    double idle = 0, looping = 0, playing = 0, playingStepped = 0, dragging = 0, moves = 0;
     for (auto _ : state) {
-        const pid_t pid = Spawn({QUORVEL_EXE}, s.env);
+        pid_t pid = Spawn({QUORVEL_EXE}, s.env);
         std::optional<xcb_window_t> w;
         for (const auto t0 = Clock::now(); !w && Clock::now() - t0 < std::chrono::seconds(20);) {
             w = screen.MainWindow();
@@ -396,7 +396,7 @@ void BM_CpuOfTheRealProgram(benchmark::State& state) {
             state.SkipWithError("the main window never showed");
             return;
         }
-        const QPoint origin = screen.Origin(*w);
+        QPoint origin = screen.Origin(*w);
         const auto at = [&](QPoint p) {
             return std::vector<std::string>{std::to_string(origin.x() + p.x()),
                                             std::to_string(origin.y() + p.y())};
@@ -437,8 +437,10 @@ void BM_CpuOfTheRealProgram(benchmark::State& state) {
             return fail("the marker did not appear: the sound was not opened");
         looping = CpuPercent(pid, kSeconds);
 
-        // An hour-long recorded path, played.
-        {
+        // An hour-long recorded path, played: gliding between the samples (the start's choice),
+        // then in PLAY's 50 ms steps, each in a program of its own started with the WAV.
+        xcb_window_t win = *w;
+        const auto writePath = [&] {
             std::string path = "[PathName]\r\nPN=" + s.wav + "\r\n[A3dRecPos]\r\n";
             for (int i = 0; i < 72000; ++i) {
                 char value[64];
@@ -447,16 +449,43 @@ void BM_CpuOfTheRealProgram(benchmark::State& state) {
                 path += value;
             }
             std::ofstream(work, std::ios::binary) << path;
-        }
-        click(ControlCentre(CQuorvelDlg::IDC_PLAY));
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        const std::vector<uint32_t> played = screen.Pixels(*w, view);
-        playing = CpuPercent(pid, kSeconds);
-        if (screen.Pixels(*w, view) == played)
+        };
+        const auto play = [&](double& cpu) {
+            writePath();
+            click(ControlCentre(CQuorvelDlg::IDC_PLAY));
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const std::vector<uint32_t> played = screen.Pixels(win, view);
+            cpu = CpuPercent(pid, kSeconds);
+            return screen.Pixels(win, view) != played;
+        };
+        // A program started with the WAV on its command line, its window up and its start done.
+        const auto restart = [&] {
+            Finish(pid);
+            std::remove(work.c_str());
+            pid = Spawn({QUORVEL_EXE, s.wav}, s.env);
+            std::optional<xcb_window_t> found;
+            for (const auto t0 = Clock::now(); !found && Clock::now() - t0 < std::chrono::seconds(20);) {
+                found = screen.MainWindow();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (found) {
+                win = *found;
+                origin = screen.Origin(win);
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            return found.has_value();
+        };
+        if (!play(playing))
             return fail("the marker did not move: the path did not play");
-        // A path without samples ends the playback at its next tick, back at the origin.
-        std::ofstream(work, std::ios::binary | std::ios::trunc) << "[PathName]\r\nPN=" << s.wav << "\r\n";
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const std::string prefs = s.home.path().toStdString() + "/config/quorvel/quorvel.ini";
+        mkdir((s.home.path().toStdString() + "/config/quorvel").c_str(), 0700);
+        std::ofstream(prefs) << "[sound]\nglide=false\n";
+        const bool stepped = restart() && play(playingStepped);
+        std::remove(prefs.c_str());
+        if (!stepped)
+            return fail("the path did not play in steps");
+        if (!restart())
+            return fail("the main window never showed again");
 
         // Dragging the marker to and fro at 100 moves a second, from where the origin is drawn.
         const QPoint marker(152, 122);
@@ -478,23 +507,28 @@ void BM_CpuOfTheRealProgram(benchmark::State& state) {
         const pid_t hands = Spawn(argv, s.env);
         std::this_thread::sleep_for(std::chrono::seconds(1));
         // The marker goes to and fro: some view within half a second differs from the first.
-        const std::vector<uint32_t> dragged = screen.Pixels(*w, view);
+        const std::vector<uint32_t> dragged = screen.Pixels(win, view);
         bool moved = false;
         for (int i = 0; i < 10 && !moved; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(53));
-            moved = screen.Pixels(*w, view) != dragged;
+            moved = screen.Pixels(win, view) != dragged;
         }
         dragging = CpuPercent(pid, kSeconds);
         int status = 0;
         waitpid(hands, &status, 0);
         moves = steps / std::chrono::duration<double>(Clock::now() - d0).count();
-        if (!moved)
-            return fail("the marker did not follow the drag");
+        if (!moved) {
+            Finish(pid);
+            state.SkipWithError("the marker did not follow the drag");
+            return;
+        }
         Finish(pid);
+        std::remove(work.c_str());
     }
     state.counters["idle_pct"] = idle;
     state.counters["looping_pct"] = looping;
     state.counters["playing_pct"] = playing;
+    state.counters["playing_stepped_pct"] = playingStepped;
     state.counters["dragging_pct"] = dragging;
     state.counters["drag_moves_per_s"] = moves;
 }

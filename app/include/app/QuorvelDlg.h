@@ -76,6 +76,8 @@ public:
     void ApplyCheckedDistance();
     // Releases the source, the listener and the device, in that order (the window's end).
     void ReleaseAudio();
+    // The window could not start for want of a sound device.
+    bool m_bNoAudio = false;
 
     // Control events (routed by the event sink table)
     void OnClickWave();

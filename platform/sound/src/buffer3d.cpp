@@ -2,6 +2,9 @@
 
 #include "buffer3d.h"
 #include "object.h"
+#include "sound/output.h"
+
+#include <AL/alext.h>
 
 namespace sound::detail {
 namespace {
@@ -61,6 +64,8 @@ public:
         return DS_OK;
     }
 
+    const Voice& voice() const { return *m_voice; }
+
 private:
     std::shared_ptr<Voice> m_voice;
 };
@@ -72,3 +77,21 @@ IDirectSound3DBuffer* NewBuffer3D(std::shared_ptr<Voice> voice) {
 }
 
 } // namespace sound::detail
+
+bool sound::MixedTime(IDirectSound3DBuffer* buffer, MixClock& clock) {
+    const auto* b = dynamic_cast<const detail::Buffer3D*>(buffer);
+    if (!b || !b->voice().device || !b->voice().device->alcDevice)
+        return false;
+    ALCdevice* dev = b->voice().device->alcDevice;
+    static auto read =
+        reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(nullptr, "alcGetInteger64vSOFT"));
+    if (!read || !alcIsExtensionPresent(dev, "ALC_SOFT_device_clock"))
+        return false;
+    ALCint64SOFT mixed = 0;
+    read(dev, ALC_DEVICE_CLOCK_SOFT, 1, &mixed);
+    ALCint refresh = 0;
+    alcGetIntegerv(dev, ALC_REFRESH, 1, &refresh);
+    clock.mixedNs = int64_t(mixed);
+    clock.updateNs = refresh > 0 ? int64_t(1000000000) / refresh : 0;
+    return true;
+}

@@ -23,9 +23,8 @@ constexpr int kPeriodFrames = 256;
 constexpr int kPeriods = 3;
 constexpr int kRefreshHz = 200;
 
-// True when one of the user's OpenAL Soft files already chooses a period in [general]: their
-// choice stands.
-bool UserChoosesPeriod() {
+// The user's OpenAL Soft files, in the order the library reads them (a later one wins).
+std::vector<std::string> UserConfigFiles() {
     std::vector<std::string> files = {"/etc/openal/alsoft.conf"};
     const char* dirs = std::getenv("XDG_CONFIG_DIRS");
     std::string list = dirs && *dirs ? dirs : "/etc/xdg";
@@ -45,7 +44,16 @@ bool UserChoosesPeriod() {
         files.push_back(std::string(xdg) + "/alsoft.conf");
     else if (home && *home)
         files.push_back(std::string(home) + "/.config/alsoft.conf");
-    for (const std::string& path : files) {
+    const char* own = std::getenv("ALSOFT_CONF");
+    if (own && *own)
+        files.push_back(own);
+    return files;
+}
+
+// What the user's files set for `key` in [general] (the last one read), or "".
+std::string UserSetting(const std::string& wanted) {
+    std::string found;
+    for (const std::string& path : UserConfigFiles()) {
         std::ifstream in(path);
         std::string line;
         bool general = true;
@@ -60,12 +68,30 @@ bool UserChoosesPeriod() {
             if (!general)
                 continue;
             size_t e = line.find_first_of(" \t=", b);
-            std::string key = line.substr(b, e == std::string::npos ? std::string::npos : e - b);
-            if (key == "period_size" || key == "periods")
-                return true;
+            if (line.substr(b, e == std::string::npos ? std::string::npos : e - b) != wanted)
+                continue;
+            const size_t eq = line.find('=', b);
+            const size_t v =
+                eq == std::string::npos ? std::string::npos : line.find_first_not_of(" \t", eq + 1);
+            found = v == std::string::npos ? "" : line.substr(v, line.find_last_not_of(" \t\r") + 1 - v);
         }
     }
-    return false;
+    return found;
+}
+
+// True when one of the user's files already chooses a period: their choice stands.
+bool UserChoosesPeriod() {
+    return !UserSetting("period_size").empty() || !UserSetting("periods").empty();
+}
+
+// The rate the output device asks for: the user's "frequency", else 48 kHz. Asked for
+// explicitly, so that headphones take the data set of that rate (the library would otherwise
+// switch the device to the rate of its first data set), the one the bounce uses too.
+int OutputRate() {
+    const std::string set = UserSetting("frequency");
+    char* end = nullptr;
+    const long rate = std::strtol(set.c_str(), &end, 10);
+    return end != set.c_str() && rate >= 8000 && rate <= 192000 ? int(rate) : 48000;
 }
 
 // OpenAL Soft 1.19 ignores ALC_REFRESH on output devices and reads its period only from its
@@ -110,12 +136,45 @@ GetThreadContextFn GetThreadContext() {
     return get;
 }
 
+// The rate an attribute list asks for, or 0.
+int AskedRate(const std::vector<ALCint>& attrs) {
+    for (size_t i = 0; i + 1 < attrs.size(); i += 2)
+        if (attrs[i] == ALC_FREQUENCY)
+            return attrs[i + 1];
+    return 0;
+}
+
+// OpenAL Soft 1.19 switches an output device to the rate of the first data set it lists when
+// headphones are asked for; a loopback device keeps its rate and takes the first set of that
+// rate. So the output device names that set itself ("default-48000"), and the live sound and the
+// bounce at one rate hear the same data. -1 when no set's name tells the rate.
+ALCint DataSetOfRate(const Device& dev, int rate) {
+    static auto name = reinterpret_cast<LPALCGETSTRINGISOFT>(alcGetProcAddress(nullptr, "alcGetStringiSOFT"));
+    if (dev.loopback || rate <= 0 || !name || !alcIsExtensionPresent(dev.alcDevice, "ALC_SOFT_HRTF"))
+        return -1;
+    ALCint count = 0;
+    alcGetIntegerv(dev.alcDevice, ALC_NUM_HRTF_SPECIFIERS_SOFT, 1, &count);
+    const std::string wanted = std::to_string(rate);
+    for (ALCint i = 0; i < count; ++i) {
+        const ALCchar* spec = name(dev.alcDevice, ALC_HRTF_SPECIFIER_SOFT, i);
+        if (spec && std::string(spec).find(wanted) != std::string::npos)
+            return i;
+    }
+    return -1;
+}
+
 // The attribute list for `mode`: the device's own attributes plus the HRTF request.
-std::vector<ALCint> WithMode(const std::vector<ALCint>& attrs, OutputMode mode) {
-    std::vector<ALCint> all = attrs;
+std::vector<ALCint> WithMode(const Device& dev, OutputMode mode) {
+    std::vector<ALCint> all = dev.attrs;
     if (mode != OutputMode::Configured) {
         all.push_back(ALC_HRTF_SOFT);
         all.push_back(mode == OutputMode::Headphones ? ALC_TRUE : ALC_FALSE);
+    }
+    if (mode != OutputMode::Speakers) {
+        if (const ALCint id = DataSetOfRate(dev, AskedRate(dev.attrs)); id >= 0) {
+            all.push_back(ALC_HRTF_ID_SOFT);
+            all.push_back(id);
+        }
     }
     all.push_back(0);
     return all;
@@ -144,7 +203,7 @@ void FallBackToSpeakers(Device& dev, OutputMode mode) {
 }
 
 HRESULT CreateContext(Device& dev, OutputMode mode) {
-    const std::vector<ALCint> all = WithMode(dev.attrs, mode);
+    const std::vector<ALCint> all = WithMode(dev, mode);
     dev.context = alcCreateContext(dev.alcDevice, all.data());
     if (!dev.context)
         return DSERR_GENERIC; // the device stays closed by ~Device
@@ -201,12 +260,17 @@ void Device::Use() const {
     }
 }
 
+void ForgetThreadDevice() {
+    if (SetThreadContext())
+        SetThreadContext()(nullptr);
+}
+
 void ResetDevice(Device& dev, OutputMode mode) {
     static auto reset =
         reinterpret_cast<LPALCRESETDEVICESOFT>(alcGetProcAddress(nullptr, "alcResetDeviceSOFT"));
     if (!reset || !dev.alcDevice)
         return;
-    const std::vector<ALCint> all = WithMode(dev.attrs, mode);
+    const std::vector<ALCint> all = WithMode(dev, mode);
     reset(dev.alcDevice, all.data());
     ReadBack(dev, mode);
     FallBackToSpeakers(dev, mode);
@@ -262,8 +326,9 @@ HRESULT OpenDevice(std::shared_ptr<Device>& out) {
             unsetenv("ALSOFT_CONF");
             unlink(periodFile.c_str());
         }
-        // Honoured by later OpenAL Soft releases; 1.19 takes the period from the configuration.
-        dev->attrs = {ALC_REFRESH, kRefreshHz};
+        // The refresh is honoured by later OpenAL Soft releases; 1.19 takes the period from the
+        // configuration.
+        dev->attrs = {ALC_REFRESH, kRefreshHz, ALC_FREQUENCY, OutputRate()};
     }
     if (!dev->alcDevice)
         return DSERR_NODRIVER;

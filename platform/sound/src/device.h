@@ -57,6 +57,7 @@ void ResetDevice(Device& dev, OutputMode mode);
 OutputMode RememberOutputDevice(Device* dev);
 void ForgetOutputDevice(Device* dev);
 std::string HrtfStatusName(int status);
+void ForgetThreadDevice();
 
 // A secondary buffer's samples and the OpenAL source that plays them. Shared by the buffer and
 // its 3D interface, so either may be released first.

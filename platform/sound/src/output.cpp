@@ -81,6 +81,10 @@ std::string HrtfStatusName(int status) {
     return detail::HrtfStatusName(status);
 }
 
+void ForgetThreadDevice() {
+    detail::ForgetThreadDevice();
+}
+
 struct OfflineDevice::Impl {
     std::shared_ptr<detail::Device> device;
 };

@@ -7,6 +7,7 @@
 #include "sound/dsound.h"
 
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -35,13 +36,14 @@ public:
     PositionGlide(const PositionGlide&) = delete;
     PositionGlide& operator=(const PositionGlide&) = delete;
 
-    // The buffer moved (borrowed); null stops every glide and forgets it.
+    // The buffer moved (borrowed); null stops every glide and returns once the thread no longer
+    // uses the buffer's device.
     void Bind(IDirectSound3DBuffer* buffer);
     // Puts the sound there at once; a glide in progress ends.
     void Place(float x, float y, float z);
-    // Glides along `samples`, the first one reached at `origin` (nothing moves before it); holds
-    // the last one at the end.
-    void Start(std::vector<PathSample> samples, std::chrono::steady_clock::time_point origin);
+    // Glides along `samples`, the first one reached at `origin` (nothing moves before it); the
+    // last one is held for its 50 ms, then the sound goes to `end`.
+    void Start(std::vector<PathSample> samples, std::chrono::steady_clock::time_point origin, Point end);
     void Stop();
     bool Gliding() const;
 
@@ -50,13 +52,20 @@ public:
 
 private:
     void Run();
+    void LetGo();
 
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
+    // The thread has the buffer's device current; a buffer that goes waits until it lets go.
+    std::condition_variable m_letGo;
+    bool m_holdsDevice = false;
     std::thread m_thread;
     IDirectSound3DBuffer* m_buffer = nullptr;
     std::vector<PathSample> m_samples;
+    Point m_end;
     std::chrono::steady_clock::time_point m_origin;
+    // The origin on the mixer's clock (ns), taken at the glide's first step; -1 before.
+    int64_t m_mixOrigin = -1;
     bool m_gliding = false;
     bool m_quit = false;
 };

@@ -5,10 +5,12 @@
 
 #include "ole/com.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 struct IDirectSound;
+struct IDirectSound3DBuffer;
 
 namespace sound {
 
@@ -32,6 +34,20 @@ OutputMode GetOutputMode();
 OutputState CurrentOutput();
 // The ALC_HRTF_STATUS_SOFT value's name.
 std::string HrtfStatusName(int status);
+
+// A thread of the program's own that made sound calls (a glide) lets go of the device it used,
+// so the device can close: the layer makes a device current per thread.
+void ForgetThreadDevice();
+
+// How far the device `buffer` plays on has mixed, and how long one of its updates lasts (a
+// position set now is mixed in the next update, faded in across it, so heard in full at that
+// update's end): the clock a glide follows, so the sound moves at the pace the mixer writes it.
+struct MixClock {
+    int64_t mixedNs = 0;
+    int64_t updateNs = 0;
+};
+// False when the layer or the library cannot tell.
+bool MixedTime(IDirectSound3DBuffer* buffer, MixClock& clock);
 
 // A device of its own that mixes into memory on the calling thread as fast as it can (the bounce):
 // stereo 32-bit float at `rate`. Independent of the process-wide choice and of the test seams.
