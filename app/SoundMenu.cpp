@@ -41,7 +41,8 @@ void CQuorvelDlg::AddSoundMenu(CMenu* sysMenu) {
         m_menuOutput.AppendMenu(MF_STRING, item.command, Tr(item.text));
     sysMenu->AppendMenu(MF_SEPARATOR);
     sysMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&m_menuOutput), Tr("Output"));
-    sysMenu->AppendMenu(MF_STRING, IDM_GLIDE, Tr("Glide between samples"));
+    sysMenu->AppendMenu(MF_STRING, IDM_GLIDE,
+                        QCoreApplication::translate("CQuorvelDlg", "Glide between samples").toStdString());
     sysMenu->AppendMenu(MF_STRING, IDM_EXPORT_SOUND, Tr("Export sound…"));
     OnGlideChoice(LoadGlideChoice(), false);
     // The remembered choice applies from the start; it is already the one remembered.

@@ -271,6 +271,10 @@ Auf und Ab wählen; ein Doppelklick bearbeitet den Eintrag.</translation>
 <context>
     <name>CQuorvelDlg</name>
     <message>
+        <source>Glide between samples</source>
+        <translation>Zwischen den Positionen gleiten</translation>
+    </message>
+    <message>
         <source>Renderer link…</source>
         <translation>Renderer-Verbindung …</translation>
     </message>
