@@ -30,8 +30,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 #include <functional>
 #include <memory>
 #include <string>
@@ -400,6 +411,17 @@ TEST_F(Link, TheCommandLineDrivesAnExistingSourceAndAnUnknownIdIsRefused) {
     EXPECT_EQ(Title(), "Quorvel");
 }
 
+// One message of under 1 MB that uses a 4000-character entity 300,000 times.
+QByteArray EntityBomb() {
+    QByteArray m =
+        "<!DOCTYPE update [<!ENTITY e '" + QByteArray(4000, 'x') + "'>]><update><source id='1' name='";
+    for (int i = 0; i < 300000; ++i)
+        m += "&e;";
+    m += "'/></update>";
+    m.append('\0');
+    return m;
+}
+
 // A server that is not the renderer: what it sends closes the link with a message, and the
 // program goes on as before.
 TEST_F(Link, GarbageOrAnEndlessMessageClosesTheLinkWithAMessage) {
@@ -410,6 +432,8 @@ TEST_F(Link, GarbageOrAnEndlessMessageClosesTheLinkWithAMessage) {
     } cases[] = {
         {"garbage", QByteArray("<update>hello</update>\0garbage<<\0", 33), "could not be read"},
         {"2 MB unterminated", QByteArray(2 * 1024 * 1024, 'x'), "more than 1 MB"},
+        // Under 1 MB, but 1.2 GB once its entity is expanded: refused at its declaration.
+        {"entity expansion", EntityBomb(), "document type declaration"},
     };
     ASSERT_NO_FATAL_FAILURE(Create());
     ASSERT_NO_FATAL_FAILURE(ChooseSound(m_wave));
@@ -432,6 +456,177 @@ TEST_F(Link, GarbageOrAnEndlessMessageClosesTheLinkWithAMessage) {
         m_dlg->OnSwitch1022Event(0, 5); // the program goes on
         EXPECT_EQ(m_dlg->m_nPosX, 5);
     }
+}
+
+// A renderer on 127.0.0.1 that greets, lists source 1 and then sends position updates for it at
+// `perSecond` for `ms`, from a thread of its own, so the window is measured while it is flooded.
+// The last update puts the source at (2.3, 1.2).
+class FloodingRenderer {
+public:
+    FloodingRenderer(int perSecond, int ms) : m_perSecond(perSecond), m_ms(ms) {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        EXPECT_TRUE(m_listen >= 0 && ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                    ::listen(m_listen, 1) == 0 &&
+                    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &size) == 0);
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~FloodingRenderer() {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_listen);
+    }
+    int Port() const { return m_port; }
+    bool Done() const { return m_done; }
+    int Sent() const { return m_sent; }
+
+private:
+    static bool Send(int fd, const QByteArray& m) {
+        for (qsizetype at = 0; at < m.size();) {
+            const ssize_t n = ::send(fd, m.constData() + at, size_t(m.size() - at), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            at += n;
+        }
+        return true;
+    }
+    static QByteArray Update(double x, double y) {
+        QByteArray m = "<update><source id='1'><position x='" + QByteArray::number(x) + "' y='" +
+                       QByteArray::number(y) + "'/></source></update>";
+        m.append('\0');
+        return m;
+    }
+    void Run() {
+        pollfd p{m_listen, POLLIN, 0};
+        if (::poll(&p, 1, 10000) != 1) {
+            m_done = true;
+            return;
+        }
+        const int fd = ::accept(m_listen, nullptr, nullptr);
+        timeval limit{0, 200000};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        QByteArray hello("<update><source id='1' name='theirs'/></update>");
+        hello.append('\0');
+        hello += QByteArray("<update><source id='1' name='theirs'/></update>");
+        hello.append('\0');
+        hello += QByteArray("<update><reference_offset/></update>");
+        hello.append('\0');
+        bool ok = Send(fd, hello);
+        QThread::msleep(200); // the link's source is known before the flood
+        QElapsedTimer clock;
+        clock.start();
+        const long long total = (long long)m_perSecond * m_ms / 1000;
+        for (long long i = 0; ok && !m_stop && i < total; ++i) {
+            // Paced: update i goes out at i / perSecond seconds.
+            while (clock.nsecsElapsed() < i * 1000000000LL / m_perSecond)
+                std::this_thread::yield();
+            ok = Send(fd, Update(0.1 * double(i % 40), 0.1 * double(i % 30)));
+            ++m_sent;
+        }
+        if (ok)
+            Send(fd, Update(2.3, 1.2));
+        m_done = true;
+        while (!m_stop)
+            QThread::msleep(10);
+        ::close(fd);
+    }
+    const int m_perSecond, m_ms;
+    int m_listen = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop = false, m_done = false;
+    std::atomic<int> m_sent = 0;
+};
+
+// 10,000 updates a second: the window keeps answering (its timer keeps firing) and ends where
+// the last update put the source.
+TEST_F(Link, AFloodOfUpdatesLeavesTheWindowAnsweringAndTakesTheNewest) {
+    ASSERT_NO_FATAL_FAILURE(Create());
+    ASSERT_NO_FATAL_FAILURE(ChooseSound(m_wave));
+    FloodingRenderer flood(10000, 2000);
+    LinkThroughTheDialog({.host = "127.0.0.1", .port = flood.Port(), .sourceId = 1});
+    ASSERT_TRUE(WaitUntil([&] { return Linked(); }, kAnswerMs)) << Messages();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start(10);
+    ASSERT_TRUE(WaitUntil([&] { return flood.Done(); }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return m_dlg->m_nPosX == 23 && m_dlg->m_nPosZ == 7; }, kAnswerMs))
+        << m_dlg->m_nPosX << "," << m_dlg->m_nPosZ;
+    tick.stop();
+    EXPECT_GE(flood.Sent(), 19000);
+    // The window's own answer time is measured by the link benchmark; here a stall of the kind
+    // a flood caused (tens of seconds) is what fails.
+    EXPECT_LT(longest, 1000) << "the window did not answer for " << longest << " ms";
+    std::printf("longest the window went unanswered: %lld ms\n", static_cast<long long>(longest));
+    EXPECT_EQ(TheLink()->State(), rlink::LinkState::Linked);
+    EXPECT_TRUE(m_prompts.messages.empty()) << Messages();
+}
+
+// A renderer that accepts and never answers is told as one that cannot be linked to, in time.
+TEST_F(Link, ARendererThatNeverAnswersIsGivenUp) {
+    ASSERT_NO_FATAL_FAILURE(Create());
+    ASSERT_NO_FATAL_FAILURE(ChooseSound(m_wave));
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const std::string where = "localhost:" + std::to_string(silent.serverPort());
+    LinkThroughTheDialog({.port = silent.serverPort()});
+    EXPECT_EQ(Title(), "Quorvel - linking to " + where);
+    ASSERT_TRUE(WaitUntil([&] { return !m_prompts.messages.empty(); },
+                          rlink::RendererLink::kAnswerTimeoutMs + kAnswerMs));
+    EXPECT_EQ(m_prompts.messages.back().text,
+              "Could not link to the renderer at " + where + ": no answer within 5 s.");
+    EXPECT_EQ(TheLink()->State(), rlink::LinkState::Closed);
+    EXPECT_EQ(Title(), "Quorvel");
+}
+
+// After a link that answered, a renderer that accepts and closes at once is a failure each
+// time: the tries come 1, 2 and 4 s apart; one that accepts and stays silent is named.
+TEST_F(Link, ARendererThatAcceptsAndClosesIsRetriedWithABackoff) {
+    ASSERT_NO_FATAL_FAILURE(Create());
+    ASSERT_NO_FATAL_FAILURE(ChooseSound(m_wave));
+    QTcpServer fake;
+    ASSERT_TRUE(fake.listen(QHostAddress::LocalHost, 0));
+    const std::string where = "localhost:" + std::to_string(fake.serverPort());
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> tries;
+    std::vector<QTcpSocket*> silent;
+    QObject::connect(&fake, &QTcpServer::newConnection, [&] {
+        QTcpSocket* peer = fake.nextPendingConnection();
+        tries.push_back(clock.elapsed());
+        if (tries.size() == 1) {
+            peer->write(QByteArray("<update/>\0", 10));
+            peer->flush();
+            QTimer::singleShot(50, peer, [peer] { peer->disconnectFromHost(); });
+        } else if (tries.size() <= 3) {
+            peer->disconnectFromHost();
+        } else {
+            silent.push_back(peer); // accepted, never answered
+        }
+    });
+    LinkThroughTheDialog({.port = fake.serverPort()});
+    ASSERT_TRUE(WaitUntil([&] { return tries.size() >= 4; }, 20000)) << tries.size();
+    const qint64 first = tries[1] - tries[0], second = tries[2] - tries[1], third = tries[3] - tries[2];
+    EXPECT_GE(first, 900);
+    EXPECT_GE(second, first * 3 / 2) << first << " then " << second;
+    EXPECT_GE(third, second * 3 / 2) << second << " then " << third;
+    EXPECT_EQ(Title(), "Quorvel - link lost, retrying");
+    // The fourth try is accepted and never answered.
+    ASSERT_TRUE(WaitUntil([&] { return Title() == "Quorvel - no answer from " + where; },
+                          rlink::RendererLink::kAnswerTimeoutMs + kAnswerMs))
+        << Title();
+    m_dlg->CloseLink();
+    EXPECT_TRUE(m_prompts.messages.empty()) << Messages();
 }
 
 TEST_F(Link, ARefusedHostIsNamedWithItsPortAndReasonAndTheLocalSoundComesBack) {
