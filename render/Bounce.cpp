@@ -6,6 +6,7 @@
 #include "audio/AudioDevice.h"
 #include "audio/AudioSource.h"
 #include "audio/Stage.h"
+#include "recording/FileChecks.h"
 #include "win/profile.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,8 @@ QString Q(const std::string& s) {
 constexpr int kUpdatesPerSample = 15;
 
 bool ReadWhole(const std::string& file, std::string& bytes, std::string& error) {
+    if (error = filecheck::PathFileProblem(file); !error.empty())
+        return false;
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec)) {
         error = Tr("Cannot read %1: it is a folder").arg(Q(file)).toStdString();
@@ -363,6 +366,7 @@ BounceResult Bounce(const BounceRequest& r, const Progress& progress) {
     }
     const std::string head = WaveHead(r.settings.rate, r.floatSamples, frames);
     bool written = out.write(head.data(), qint64(head.size())) == qint64(head.size());
+    int writeErrno = written ? 0 : errno; // cancelling overwrites the file's own error
     std::string bytes;
     std::string mixError;
     const bool mixed = written && Run(path, r.settings, mixError, progress, [&](const float* block, int n) {
@@ -371,12 +375,14 @@ BounceResult Bounce(const BounceRequest& r, const Progress& progress) {
                            else
                                ToPcm16(block, size_t(n) * 2, bytes);
                            written = out.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+                           writeErrno = written ? 0 : errno;
                            return written;
                        });
     if (!mixed || !written) {
+        const std::string reason = out.errorString().toStdString();
         out.cancelWriting();
         if (!written)
-            result.error = Tr("Cannot write %1: %2").arg(Q(r.output), out.errorString()).toStdString();
+            result.error = filecheck::WriteProblem(r.output, writeErrno, reason);
         else
             result.error = mixError;
         result.cancelled = result.error.empty();
@@ -385,13 +391,15 @@ BounceResult Bounce(const BounceRequest& r, const Progress& progress) {
     if (r.floatSamples) {
         const std::string fact = FactChunk(frames);
         if (out.write(fact.data(), qint64(fact.size())) != qint64(fact.size())) {
+            writeErrno = errno;
+            const std::string reason = out.errorString().toStdString();
             out.cancelWriting();
-            result.error = Tr("Cannot write %1: %2").arg(Q(r.output), out.errorString()).toStdString();
+            result.error = filecheck::WriteProblem(r.output, writeErrno, reason);
             return result;
         }
     }
     if (!out.commit()) {
-        result.error = Tr("Cannot write %1: %2").arg(Q(r.output), out.errorString()).toStdString();
+        result.error = filecheck::WriteProblem(r.output, errno, out.errorString().toStdString());
         return result;
     }
     result.ok = true;
