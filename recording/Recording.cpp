@@ -51,9 +51,24 @@ static void StopRecordingAfterFailedWrite(CQuorvelDlg& dlg) {
                   MB_OK | MB_ICONERROR);
 }
 
+// A path not yet saved is replaced only when the user agrees, as the exit asks.
+static bool MayReplaceUnsavedPath(const CQuorvelDlg& dlg) {
+    return !dlg.PathIsUnsaved() ||
+           AfxMessageBox(
+               QCoreApplication::translate("CQuorvelDlg", "The recorded path has not been saved. Replace it?")
+                   .toStdString(),
+               MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 void CQuorvelDlg::OnRecordEvent(long /*hWnd*/, long newValue) {
     if (!m_pMarkerFrame)
         return;
+    if (newValue && !m_bRecording && !MayReplaceUnsavedPath(*this)) {
+        // The toggle goes back to off; the earlier take stays as it was.
+        if (m_ctlRecord.GetSafeHwnd())
+            m_ctlRecord.SetLong(0);
+        return;
+    }
     if (newValue) {
         m_bRecording = 1;
         const std::string work = WorkFilePath();
@@ -147,7 +162,7 @@ void CQuorvelDlg::OnClickLoadA3d() {
     if (!StopPlayingForReload(*this))
         return;
     CFileDialog dlg(true, nullptr, nullptr, OFN_HIDEREADONLY, A3dFilter().c_str(), this);
-    if (dlg.DoModal() != IDOK)
+    if (dlg.DoModal() != IDOK || !MayReplaceUnsavedPath(*this))
         return;
     LoadA3d(dlg.GetPathName());
 }
