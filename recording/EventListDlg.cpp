@@ -2,6 +2,7 @@
 
 #include "EditValueDlg.h"
 #include "EditorTexts.h"
+#include "Leftovers.h"
 #include "recording/WorkFile.h"
 #include "win/files.h"
 #include "win/profile.h"
@@ -14,6 +15,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 void CEventListDlg::DoDataExchange(CDataExchange* pDX) {
@@ -182,8 +184,10 @@ void CEventListDlg::OnWriteBack() {
         batch.Commit();
     }
     // The copy takes the file as it now stands on disk.
-    if (!m_strA3dFile.IsEmpty())
+    if (!m_strA3dFile.IsEmpty()) {
+        leftovers::NoteWriteFolder(std::filesystem::path(m_strWorkFile).parent_path().string(), m_strA3dFile);
         win::CopyFile(m_strWorkFile, m_strA3dFile, false);
+    }
 }
 
 bool CEventListDlg::HasUnwrittenEdits() {

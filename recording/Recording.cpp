@@ -4,6 +4,7 @@
 #include "app/QuorvelDlg.h"
 #include "audio/AudioSource.h"
 #include "EventListDlg.h"
+#include "Leftovers.h"
 #include "recording/WorkFile.h"
 #include "win/files.h"
 #include "win/profile.h"
@@ -135,6 +136,7 @@ void CQuorvelDlg::OnClickSaveA3d() {
             return;
     }
     // The old file stays whole until the copy is complete.
+    leftovers::NoteWriteFolder(static_cast<const std::string&>(m_szWindowsDir), path);
     if (!win::CopyFile(work, path, false))
         AfxMessageBox(
             tr("The path could not be saved to %1.").arg(QString::fromStdString(path)).toStdString(),
