@@ -11,6 +11,7 @@
 #include "rm/d3drm.h"
 #include "sound/testing.h"
 #include "dialogdriver.h"
+#include "floodfixture.h"
 #include "ssrfixture.h"
 #include "testenv.h"
 #include "wavfixture.h"
@@ -31,17 +32,10 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 #include <functional>
 #include <memory>
@@ -458,96 +452,12 @@ TEST_F(Link, GarbageOrAnEndlessMessageClosesTheLinkWithAMessage) {
     }
 }
 
-// A renderer on 127.0.0.1 that greets, lists source 1 and then sends position updates for it at
-// `perSecond` for `ms`, from a thread of its own, so the window is measured while it is flooded.
-// The last update puts the source at (2.3, 1.2).
-class FloodingRenderer {
-public:
-    FloodingRenderer(int perSecond, int ms) : m_perSecond(perSecond), m_ms(ms) {
-        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof a;
-        EXPECT_TRUE(m_listen >= 0 && ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-                    ::listen(m_listen, 1) == 0 &&
-                    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &size) == 0);
-        m_port = ntohs(a.sin_port);
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~FloodingRenderer() {
-        m_stop = true;
-        m_thread.join();
-        ::close(m_listen);
-    }
-    int Port() const { return m_port; }
-    bool Done() const { return m_done; }
-    int Sent() const { return m_sent; }
-
-private:
-    static bool Send(int fd, const QByteArray& m) {
-        for (qsizetype at = 0; at < m.size();) {
-            const ssize_t n = ::send(fd, m.constData() + at, size_t(m.size() - at), MSG_NOSIGNAL);
-            if (n <= 0)
-                return false;
-            at += n;
-        }
-        return true;
-    }
-    static QByteArray Update(double x, double y) {
-        QByteArray m = "<update><source id='1'><position x='" + QByteArray::number(x) + "' y='" +
-                       QByteArray::number(y) + "'/></source></update>";
-        m.append('\0');
-        return m;
-    }
-    void Run() {
-        pollfd p{m_listen, POLLIN, 0};
-        if (::poll(&p, 1, 10000) != 1) {
-            m_done = true;
-            return;
-        }
-        const int fd = ::accept(m_listen, nullptr, nullptr);
-        timeval limit{0, 200000};
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-        QByteArray hello("<update><source id='1' name='theirs'/></update>");
-        hello.append('\0');
-        hello += QByteArray("<update><source id='1' name='theirs'/></update>");
-        hello.append('\0');
-        hello += QByteArray("<update><reference_offset/></update>");
-        hello.append('\0');
-        bool ok = Send(fd, hello);
-        QThread::msleep(200); // the link's source is known before the flood
-        QElapsedTimer clock;
-        clock.start();
-        const long long total = (long long)m_perSecond * m_ms / 1000;
-        for (long long i = 0; ok && !m_stop && i < total; ++i) {
-            // Paced: update i goes out at i / perSecond seconds.
-            while (clock.nsecsElapsed() < i * 1000000000LL / m_perSecond)
-                std::this_thread::yield();
-            ok = Send(fd, Update(0.1 * double(i % 40), 0.1 * double(i % 30)));
-            ++m_sent;
-        }
-        if (ok)
-            Send(fd, Update(2.3, 1.2));
-        m_done = true;
-        while (!m_stop)
-            QThread::msleep(10);
-        ::close(fd);
-    }
-    const int m_perSecond, m_ms;
-    int m_listen = -1;
-    int m_port = 0;
-    std::thread m_thread;
-    std::atomic<bool> m_stop = false, m_done = false;
-    std::atomic<int> m_sent = 0;
-};
-
 // 10,000 updates a second: the window keeps answering (its timer keeps firing) and ends where
 // the last update put the source.
 TEST_F(Link, AFloodOfUpdatesLeavesTheWindowAnsweringAndTakesTheNewest) {
     ASSERT_NO_FATAL_FAILURE(Create());
     ASSERT_NO_FATAL_FAILURE(ChooseSound(m_wave));
-    FloodingRenderer flood(10000, 2000);
+    ssrtest::FloodingRenderer flood(10000, 2000);
     LinkThroughTheDialog({.host = "127.0.0.1", .port = flood.Port(), .sourceId = 1});
     ASSERT_TRUE(WaitUntil([&] { return Linked(); }, kAnswerMs)) << Messages();
     QElapsedTimer clock;
