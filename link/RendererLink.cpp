@@ -88,8 +88,7 @@ void RendererLink::Close() {
     Shut(true);
 }
 
-void RendererLink::Shut(bool polite) {
-    m_retryTimer.stop();
+void RendererLink::StopConnectionTimers() {
     m_connectTimer.stop();
     m_greetingTimer.stop();
     m_coalesceTimer.stop();
@@ -97,6 +96,11 @@ void RendererLink::Shut(bool polite) {
     m_sliceTimer.stop();
     m_deliverTimer.stop();
     m_pendingMove.reset();
+}
+
+void RendererLink::Shut(bool polite) {
+    m_retryTimer.stop();
+    StopConnectionTimers();
     if (polite && m_socket && m_socket->state() == QAbstractSocket::ConnectedState && m_ready) {
         const bool wasClosing = m_closing;
         m_closing = true;
@@ -230,13 +234,7 @@ void RendererLink::OnSocketLost(const std::string& reason) {
 }
 
 void RendererLink::ScheduleRetry(const std::string& why) {
-    m_connectTimer.stop();
-    m_greetingTimer.stop();
-    m_coalesceTimer.stop();
-    m_answerTimer.stop();
-    m_sliceTimer.stop();
-    m_deliverTimer.stop();
-    m_pendingMove.reset();
+    StopConnectionTimers();
     m_ready = false;
     m_making = false;
     SetState(LinkState::Retrying, why);

@@ -101,6 +101,8 @@ private:
     void Fail(const std::string& message);
     void Shut(bool polite);
     void DropSocket();
+    // Everything timed for the current connection stops; a waiting move is dropped.
+    void StopConnectionTimers();
     bool CanSend() const;
     std::string NewName();
     void SetState(LinkState s, const std::string& why = {});
