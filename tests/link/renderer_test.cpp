@@ -475,8 +475,8 @@ TEST_F(Link, AFloodOfUpdatesLeavesTheWindowAnsweringAndTakesTheNewest) {
     tick.stop();
     EXPECT_GE(flood.Sent(), 19000);
     // The window's own answer time is measured by the link benchmark; here a stall of the kind
-    // a flood caused (tens of seconds) is what fails.
-    EXPECT_LT(longest, 1000) << "the window did not answer for " << longest << " ms";
+    // a flood caused (a second and more with each read of the socket) is what fails.
+    EXPECT_LT(longest, 500) << "the window did not answer for " << longest << " ms";
     std::printf("longest the window went unanswered: %lld ms\n", static_cast<long long>(longest));
     EXPECT_EQ(TheLink()->State(), rlink::LinkState::Linked);
     EXPECT_TRUE(m_prompts.messages.empty()) << Messages();
