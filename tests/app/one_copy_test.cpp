@@ -17,6 +17,7 @@
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <pwd.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -107,9 +108,20 @@ TEST(OneCopyLock, ALockHeldByADeadProcessIsFree) {
 }
 
 // Without a runtime folder and with a state folder too deep for a socket name, the socket goes
-// to a folder of this user's alone: never to a name in /tmp that another user could bind first.
+// to a folder of this user's alone: never to a name in the shared temporary folder that another
+// user could bind first, even when another user has taken the runtime folder's usual name there.
 TEST(OneCopySocket, ADeepStateFolderWithoutARuntimeFolderListensOnlyInAPrivateFolder) {
     qunsetenv("XDG_RUNTIME_DIR");
+    const std::string shared = testenv::Root() + "/shared-tmp";
+    QDir().mkpath(QString::fromStdString(shared));
+    ::chmod(shared.c_str(), 01777);
+    qputenv("TMPDIR", QByteArray::fromStdString(shared));
+    if (::geteuid() == 0) {
+        const passwd* me = ::getpwuid(::geteuid());
+        const std::string taken = shared + "/runtime-" + (me ? me->pw_name : "root");
+        ::mkdir(taken.c_str(), 0700);
+        ASSERT_EQ(::chown(taken.c_str(), kNobody, kNobody), 0);
+    }
     const QString state = Folder("deep/" + std::string(60, 'd') + "/" + std::string(60, 'e'));
     const QString name = OneCopy::ServerName(state);
     ASSERT_FALSE(name.isEmpty());
