@@ -110,17 +110,28 @@ void CQuorvelDlg::OnClickWave() {
 }
 
 void CQuorvelDlg::OpenWave(const std::string& path) {
+    // The path file stores the name on one line: a name with a line break could not be recorded.
+    if (path.find_first_of("\r\n") != std::string::npos) {
+        AfxMessageBox(
+            tr("%1 cannot be opened: its name holds a line break, which a recorded path cannot store.")
+                .arg(QString::fromStdString(path))
+                .toStdString(),
+            MB_OK | MB_ICONERROR);
+        return;
+    }
+    // No to the question changes nothing, not even the sound the next recording names.
+    if (HasSound(m_pSource) &&
+        AfxMessageBox(tr("Warning!! are you sure you want to change sound?").toStdString(), MB_YESNO) !=
+            IDYES)
+        return;
     m_ctlRecord.SetEnabled(true);
     m_szWavePath = path;
     if (HasSound(m_pSource)) {
-        if (AfxMessageBox(tr("Warning!! are you sure you want to change sound?").toStdString(), MB_YESNO) ==
-            IDYES) {
-            m_pSource->ReleaseSource();
-            delete m_pSource;
-            m_pSource = new CAudioSource;
-            LoadSound(m_szWavePath.c_str());
-            SetSourcePosition(0.0f, 0.0f, 0.0f);
-        }
+        m_pSource->ReleaseSource();
+        delete m_pSource;
+        m_pSource = new CAudioSource;
+        LoadSound(m_szWavePath.c_str());
+        SetSourcePosition(0.0f, 0.0f, 0.0f);
     } else if (m_pMarkerFrame && !m_pSource) {
         // An earlier load failed and took the sound down: this file starts it again.
         LoadSound(m_szWavePath.c_str());

@@ -36,6 +36,12 @@ RendererLink::RendererLink(ILinkSink& sink) : m_sink(sink) {
     m_connectTimer.setSingleShot(true);
     m_greetingTimer.setSingleShot(true);
     m_coalesceTimer.setSingleShot(true);
+    m_answerTimer.setSingleShot(true);
+    m_sliceTimer.setSingleShot(true);
+    m_deliverTimer.setSingleShot(true);
+    connect(&m_answerTimer, &QTimer::timeout, this, [this] { OnNoAnswer(); });
+    connect(&m_sliceTimer, &QTimer::timeout, this, [this] { ReadMessages(true); });
+    connect(&m_deliverTimer, &QTimer::timeout, this, [this] { DeliverMove(); });
     connect(&m_retryTimer, &QTimer::timeout, this, [this] { Connect(); });
     connect(&m_connectTimer, &QTimer::timeout, this,
             [this] { OnSocketLost(QCoreApplication::translate("RendererLink", "timed out").toStdString()); });
@@ -82,11 +88,19 @@ void RendererLink::Close() {
     Shut(true);
 }
 
-void RendererLink::Shut(bool polite) {
-    m_retryTimer.stop();
+void RendererLink::StopConnectionTimers() {
     m_connectTimer.stop();
     m_greetingTimer.stop();
     m_coalesceTimer.stop();
+    m_answerTimer.stop();
+    m_sliceTimer.stop();
+    m_deliverTimer.stop();
+    m_pendingMove.reset();
+}
+
+void RendererLink::Shut(bool polite) {
+    m_retryTimer.stop();
+    StopConnectionTimers();
     if (polite && m_socket && m_socket->state() == QAbstractSocket::ConnectedState && m_ready) {
         const bool wasClosing = m_closing;
         m_closing = true;
@@ -95,7 +109,7 @@ void RendererLink::Shut(bool polite) {
         waited.start();
         while (m_making && m_socket && waited.elapsed() < kCloseWaitMs &&
                m_socket->waitForReadyRead(static_cast<int>(kCloseWaitMs - waited.elapsed())))
-            OnReadyRead();
+            ReadMessages(false);
         DeleteSource();
         if (m_socket) {
             m_socket->flush();
@@ -126,14 +140,11 @@ void RendererLink::DropSocket() {
     s->deleteLater();
 }
 
-void RendererLink::SetState(LinkState s) {
-    if (s == m_state)
-        return;
-    m_state = s;
-    if (m_closing)
-        return;
+void RendererLink::SetState(LinkState s, const std::string& why) {
     std::string title;
-    if (s == LinkState::Connecting)
+    if (!why.empty())
+        title = why;
+    else if (s == LinkState::Connecting)
         title = QCoreApplication::translate("RendererLink", "linking to %1")
                     .arg(QString::fromStdString(Endpoint()))
                     .toStdString();
@@ -143,6 +154,12 @@ void RendererLink::SetState(LinkState s) {
                     .toStdString();
     else if (s == LinkState::Retrying)
         title = QCoreApplication::translate("RendererLink", "link lost, retrying").toStdString();
+    if (s == m_state && title == m_title)
+        return;
+    m_state = s;
+    m_title = title;
+    if (m_closing)
+        return;
     m_sink.OnLinkStateChanged(s, title);
 }
 
@@ -159,6 +176,7 @@ void RendererLink::Connect() {
     m_greetedIds.clear();
     m_unechoed.clear();
     m_lastSent.reset();
+    m_pendingMove.reset();
     if (!m_everLinked)
         SetState(LinkState::Connecting);
     m_socket = new QTcpSocket(this);
@@ -177,28 +195,49 @@ void RendererLink::Connect() {
 
 void RendererLink::OnConnected() {
     m_connectTimer.stop();
-    m_everLinked = true;
-    m_retryMs = kFirstRetryMs;
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    SetState(LinkState::Linked);
+    // Accepting is not answering: the link holds once the renderer has sent its state.
+    m_answerTimer.start(kAnswerTimeoutMs);
+}
+
+void RendererLink::OnNoAnswer() {
+    if (!m_socket || m_greeted)
+        return;
+    const QString where = QString::fromStdString(Endpoint());
+    if (!m_everLinked) {
+        Fail(QCoreApplication::translate("RendererLink",
+                                         "Could not link to the renderer at %1: no answer within %2 s.")
+                 .arg(where)
+                 .arg(kAnswerTimeoutMs / 1000)
+                 .toStdString());
+        return;
+    }
+    DropSocket();
+    ScheduleRetry(QCoreApplication::translate("RendererLink", "no answer from %1").arg(where).toStdString());
 }
 
 void RendererLink::OnSocketLost(const std::string& reason) {
     if (!m_socket || m_state == LinkState::Closed)
         return;
+    // A link that held for a while was a good one: the backoff starts afresh. One that closed
+    // before answering, or soon after, counts as another failure.
+    if (m_greeted && m_linkedSince.isValid() && m_linkedSince.elapsed() >= kHeldMs)
+        m_retryMs = kFirstRetryMs;
     DropSocket();
-    m_connectTimer.stop();
-    m_greetingTimer.stop();
-    m_coalesceTimer.stop();
-    m_ready = false;
-    m_making = false;
     if (!m_everLinked) {
         Fail(QCoreApplication::translate("RendererLink", "Could not link to the renderer at %1: %2.")
                  .arg(QString::fromStdString(Endpoint()), QString::fromStdString(reason))
                  .toStdString());
         return;
     }
-    SetState(LinkState::Retrying);
+    ScheduleRetry({});
+}
+
+void RendererLink::ScheduleRetry(const std::string& why) {
+    StopConnectionTimers();
+    m_ready = false;
+    m_making = false;
+    SetState(LinkState::Retrying, why);
     m_retryTimer.start(m_retryMs);
     m_retryMs = std::min(2 * m_retryMs, kLongestRetryMs);
 }
@@ -219,22 +258,55 @@ void RendererLink::OnReadyRead() {
                      sizeof one);
     }
 #endif
-    while (m_socket && m_socket->bytesAvailable() > 0) {
-        if (!m_framer.Append(m_socket->read(kReadChunk))) {
-            Fail(QCoreApplication::translate(
-                     "RendererLink",
-                     "The renderer at %1 sent more than 1 MB without ending a message; the link is closed.")
-                     .arg(QString::fromStdString(Endpoint()))
-                     .toStdString());
-            return;
-        }
-        while (m_socket) {
-            const std::optional<QByteArray> message = m_framer.Next();
-            if (!message)
+    if (!m_sliceTimer.isActive())
+        ReadMessages(true);
+}
+
+void RendererLink::ReadMessages(bool bounded) {
+    // A renderer may send faster than the window can follow: what arrives is read in slices, the
+    // window gets its turn between them, and only the newest move reaches it.
+    QElapsedTimer slice;
+    slice.start();
+    int handled = 0;
+    while (m_socket) {
+        const std::optional<QByteArray> message = m_framer.Next();
+        if (!message) {
+            if (m_socket->bytesAvailable() <= 0)
                 break;
-            HandleMessage(*message);
+            if (!m_framer.Append(m_socket->read(kReadChunk))) {
+                Fail(QCoreApplication::translate("RendererLink",
+                                                 "The renderer at %1 sent more than 1 MB without ending a "
+                                                 "message; the link is closed.")
+                         .arg(QString::fromStdString(Endpoint()))
+                         .toStdString());
+                return;
+            }
+            continue;
+        }
+        HandleMessage(*message);
+        if (bounded && ++handled % 16 == 0 && slice.elapsed() >= kSliceMs) {
+            m_sliceTimer.start(0);
+            break;
         }
     }
+    DeliverMove();
+}
+
+void RendererLink::DeliverMove() {
+    if (!m_pendingMove || m_closing || !m_socket)
+        return;
+    const qint64 since = m_sinceDeliver.isValid() ? m_sinceDeliver.elapsed() : kDeliverMs;
+    if (since < kDeliverMs) {
+        if (!m_deliverTimer.isActive())
+            m_deliverTimer.start(static_cast<int>(kDeliverMs - since));
+        return;
+    }
+    const PlaneToSound moved = *m_pendingMove;
+    m_pendingMove.reset();
+    m_sinceDeliver.start();
+    m_applying = true;
+    m_sink.OnRendererMoved(moved.x, moved.z);
+    m_applying = false;
 }
 
 void RendererLink::HandleMessage(const QByteArray& message) {
@@ -254,11 +326,15 @@ void RendererLink::HandleMessage(const QByteArray& message) {
         // The first message lists the whole scene, but with ids of its own: the single updates
         // that follow carry the ids requests must use.
         m_greeted = true;
+        m_answerTimer.stop();
+        m_everLinked = true;
+        m_linkedSince.start();
+        SetState(LinkState::Linked);
         m_greetingTimer.start(kGreetingMs);
         return;
     }
     for (const ssr::SourceUpdate& s : update->sources) {
-        if (!m_ready)
+        if (!m_ready && std::find(m_greetedIds.begin(), m_greetedIds.end(), s.id) == m_greetedIds.end())
             m_greetedIds.push_back(s.id);
         if (s.name && m_settings.sourceId == 0 && !m_sourceName.empty() && *s.name == m_sourceName &&
             s.id != m_sourceId) {
@@ -284,12 +360,8 @@ void RendererLink::HandleMessage(const QByteArray& message) {
             m_unechoed.erase(m_unechoed.begin(), echo + 1);
             continue;
         }
-        const PlaneToSound moved = FromPlane(p, m_settings.metresPerUnit);
-        if (m_closing)
-            continue;
-        m_applying = true;
-        m_sink.OnRendererMoved(moved.x, moved.z);
-        m_applying = false;
+        if (!m_closing)
+            m_pendingMove = FromPlane(p, m_settings.metresPerUnit);
     }
     if (!m_ready && m_socket && update->referenceOffset)
         EndOfGreeting();

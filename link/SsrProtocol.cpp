@@ -79,6 +79,13 @@ std::optional<Update> ParseUpdate(const QByteArray& message, std::string* error)
     SourceUpdate* source = nullptr;
     while (!r.atEnd()) {
         const QXmlStreamReader::TokenType t = r.readNext();
+        if (t == QXmlStreamReader::DTD) {
+            // The renderer never declares a document type; one that does could declare entities
+            // that expand a small message into gigabytes. Refused before anything is expanded.
+            if (error)
+                *error = "a document type declaration at byte " + std::to_string(r.characterOffset());
+            return std::nullopt;
+        }
         if (t == QXmlStreamReader::StartElement) {
             ++depth;
             const auto name = r.name();

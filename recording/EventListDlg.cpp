@@ -2,15 +2,20 @@
 
 #include "EditValueDlg.h"
 #include "EditorTexts.h"
+#include "Leftovers.h"
 #include "recording/WorkFile.h"
 #include "win/files.h"
 #include "win/profile.h"
 
+#include "ui/prompt.h"
+
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QWidget>
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 void CEventListDlg::DoDataExchange(CDataExchange* pDX) {
@@ -173,6 +178,43 @@ void CEventListDlg::OnWriteBack() {
         batch.Commit();
     }
     // The copy takes the file as it now stands on disk.
-    if (!m_strA3dFile.IsEmpty())
+    if (!m_strA3dFile.IsEmpty()) {
+        leftovers::NoteWriteFolder(std::filesystem::path(m_strWorkFile).parent_path().string(), m_strA3dFile);
         win::CopyFile(m_strWorkFile, m_strA3dFile, false);
+    }
+}
+
+bool CEventListDlg::HasUnwrittenEdits() {
+    if (!m_listEntries.GetSafeHwnd())
+        return false;
+    win::ProfileBatch batch(m_strWorkFile);
+    const int n = m_listEntries.GetCount();
+    for (int i = 0; i < n; ++i) {
+        CString text;
+        m_listEntries.GetText(i, text);
+        if (ReadSample(m_strWorkFile, i) != static_cast<const std::string&>(text))
+            return true;
+    }
+    return !ReadSample(m_strWorkFile, n).empty();
+}
+
+bool CEventListDlg::MayLeave() {
+    if (!HasUnwrittenEdits())
+        return true;
+    const int answer =
+        AfxMessageBox(QCoreApplication::translate("CEventListDlg", "Write the changes back?").toStdString(),
+                      MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDYES)
+        OnWriteBack();
+    return answer == IDYES || answer == IDNO;
+}
+
+void CEventListDlg::OnOK() {
+    if (MayLeave())
+        CDialog::OnOK();
+}
+
+void CEventListDlg::OnCancel() {
+    if (MayLeave())
+        CDialog::OnCancel();
 }

@@ -32,7 +32,12 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     bool OnInitDialog() override;
     bool OnCmdMsg(UINT id, UINT code) override;
+    // EXIT, Escape and the close box: edits not written back are asked about first.
+    void OnOK() override;
+    void OnCancel() override;
 
 private:
+    bool HasUnwrittenEdits();
+    bool MayLeave();
     std::string m_strWorkFile;
 };

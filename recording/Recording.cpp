@@ -4,6 +4,7 @@
 #include "app/QuorvelDlg.h"
 #include "audio/AudioSource.h"
 #include "EventListDlg.h"
+#include "Leftovers.h"
 #include "recording/WorkFile.h"
 #include "win/files.h"
 #include "win/profile.h"
@@ -50,9 +51,24 @@ static void StopRecordingAfterFailedWrite(CQuorvelDlg& dlg) {
                   MB_OK | MB_ICONERROR);
 }
 
+// A path not yet saved is replaced only when the user agrees, as the exit asks.
+static bool MayReplaceUnsavedPath(const CQuorvelDlg& dlg) {
+    return !dlg.PathIsUnsaved() ||
+           AfxMessageBox(
+               QCoreApplication::translate("CQuorvelDlg", "The recorded path has not been saved. Replace it?")
+                   .toStdString(),
+               MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 void CQuorvelDlg::OnRecordEvent(long /*hWnd*/, long newValue) {
     if (!m_pMarkerFrame)
         return;
+    if (newValue && !m_bRecording && !MayReplaceUnsavedPath(*this)) {
+        // The toggle goes back to off; the earlier take stays as it was.
+        if (m_ctlRecord.GetSafeHwnd())
+            m_ctlRecord.SetLong(0);
+        return;
+    }
     if (newValue) {
         m_bRecording = 1;
         const std::string work = WorkFilePath();
@@ -141,6 +157,7 @@ void CQuorvelDlg::OnClickSaveA3d() {
             return;
     }
     // The old file stays whole until the copy is complete.
+    leftovers::NoteWriteFolder(static_cast<const std::string&>(m_szWindowsDir), path);
     if (!win::CopyFile(work, path, false))
         AfxMessageBox(
             tr("The path could not be saved to %1.").arg(QString::fromStdString(path)).toStdString(),
@@ -170,7 +187,7 @@ void CQuorvelDlg::OnClickLoadA3d() {
     if (!StopPlayingForReload(*this))
         return;
     CFileDialog dlg(true, nullptr, nullptr, OFN_HIDEREADONLY, A3dFilter().c_str(), this);
-    if (dlg.DoModal() != IDOK)
+    if (dlg.DoModal() != IDOK || !MayReplaceUnsavedPath(*this))
         return;
     LoadA3d(dlg.GetPathName());
 }

@@ -2,6 +2,7 @@
 // earlier session left with samples, kept under recovered/ before the start clears it.
 
 #include "app/QuorvelDlg.h"
+#include "Leftovers.h"
 #include "recording/WorkFile.h"
 #include "win/files.h"
 
@@ -11,6 +12,9 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdint>
+#include <sys/stat.h>
+#include <tuple>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -60,18 +64,25 @@ std::string Stamp() {
     return text;
 }
 
-// Only the newest are kept; files of any other name are the user's and stay.
-void PruneRecovered(const fs::path& folder) {
-    std::vector<std::pair<std::pair<std::string, long>, fs::path>> found;
+// Only the newest are kept; files of any other name are the user's and stay. Newest by when
+// they were written (to the second, then by name): a stamp says only what the clock said, and
+// after a clock or zone change an older file can carry a later one. The file just kept is
+// never pruned.
+void PruneRecovered(const fs::path& folder, const fs::path& justKept) {
+    using Order = std::tuple<std::int64_t, std::string, long>;
+    std::vector<std::pair<Order, fs::path>> found;
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
-        if (const auto order = RecoveredOrder(e.path().filename().string()); order && e.is_regular_file(ec))
-            found.emplace_back(*order, e.path());
+        const auto order = RecoveredOrder(e.path().filename().string());
+        struct stat st {};
+        if (order && e.path() != justKept && ::lstat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            found.emplace_back(Order{st.st_mtime, order->first, order->second}, e.path());
     }
-    if (found.size() <= kRecoveredKept)
+    if (found.size() + 1 <= kRecoveredKept)
         return;
     std::sort(found.begin(), found.end());
-    for (size_t i = 0; i + kRecoveredKept < found.size(); ++i)
+    const size_t surplus = found.size() + 1 - kRecoveredKept;
+    for (size_t i = 0; i < surplus; ++i)
         fs::remove(found[i].second, ec);
 }
 
@@ -93,6 +104,8 @@ bool CQuorvelDlg::PathIsUnsaved() const {
 }
 
 bool CQuorvelDlg::KeepRecoveredPath() {
+    // The start's clean-up comes first: what a save or write-back killed mid-way left behind.
+    leftovers::Remove(static_cast<const std::string&>(m_szWindowsDir));
     const std::string work = WorkFilePath();
     if (ReadSample(work, 0).empty())
         return true;
@@ -119,7 +132,7 @@ bool CQuorvelDlg::KeepRecoveredPath() {
             MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    PruneRecovered(folder);
+    PruneRecovered(folder, target);
     AfxMessageBox(tr("The path of an earlier session was not saved. It has been kept as %1.")
                       .arg(QString::fromStdString(target))
                       .toStdString(),

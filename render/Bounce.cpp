@@ -3,6 +3,7 @@
 
 #include "render/Bounce.h"
 
+#include "recording/FileChecks.h"
 #include "stage/Glide.h"
 #include "stage/SoundFile.h"
 #include "stage/Stage.h"
@@ -256,6 +257,12 @@ int64_t BounceFrames(const PathFile& path, int rate) {
 bool ReadBouncePath(const std::string& file, PathFile& path, std::string& error, PathProblem* problem) {
     PathProblem none;
     PathProblem& why = problem ? *problem : none;
+    // Looked at before it is opened: a FIFO would be waited on, a huge file read whole.
+    if (error = filecheck::PathFileProblem(file); !error.empty()) {
+        path = {};
+        why = PathProblem::NotAFile;
+        return false;
+    }
     int code = 0;
     why = ReadPathFile(file, path, &code);
     switch (why) {
@@ -319,6 +326,7 @@ BounceResult Bounce(const BounceRequest& r, const Progress& progress) {
     }
     const std::string head = WaveHead(r.settings.rate, r.floatSamples, frames);
     bool written = out.write(head.data(), qint64(head.size())) == qint64(head.size());
+    int writeErrno = written ? 0 : errno; // cancelling overwrites the file's own error
     std::string bytes;
     std::string mixError;
     const bool mixed = written && Run(path, r.settings, mixError, progress, [&](const float* block, int n) {
@@ -327,12 +335,14 @@ BounceResult Bounce(const BounceRequest& r, const Progress& progress) {
                            else
                                ToPcm16(block, size_t(n) * 2, bytes);
                            written = out.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+                           writeErrno = written ? 0 : errno;
                            return written;
                        });
     if (!mixed || !written) {
+        const std::string reason = out.errorString().toStdString();
         out.cancelWriting();
         if (!written)
-            result.error = Tr("Cannot write %1: %2").arg(Q(r.output), out.errorString()).toStdString();
+            result.error = filecheck::WriteProblem(r.output, writeErrno, reason);
         else
             result.error = mixError;
         result.cancelled = result.error.empty();
@@ -341,13 +351,15 @@ BounceResult Bounce(const BounceRequest& r, const Progress& progress) {
     if (r.floatSamples) {
         const std::string fact = FactChunk(frames);
         if (out.write(fact.data(), qint64(fact.size())) != qint64(fact.size())) {
+            writeErrno = errno;
+            const std::string reason = out.errorString().toStdString();
             out.cancelWriting();
-            result.error = Tr("Cannot write %1: %2").arg(Q(r.output), out.errorString()).toStdString();
+            result.error = filecheck::WriteProblem(r.output, writeErrno, reason);
             return result;
         }
     }
     if (!out.commit()) {
-        result.error = Tr("Cannot write %1: %2").arg(Q(r.output), out.errorString()).toStdString();
+        result.error = filecheck::WriteProblem(r.output, errno, out.errorString().toStdString());
         return result;
     }
     result.ok = true;

@@ -3,12 +3,14 @@
 // as a request written by the watching client straight to the renderer.
 
 #include "link/RendererLink.h"
+#include "floodfixture.h"
 #include "ssrfixture.h"
 #include "testenv.h"
 #include "wavfixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -117,6 +119,50 @@ void BM_PositionToRendererUpdate(benchmark::State& state) {
     link.Close();
 }
 BENCHMARK(BM_PositionToRendererUpdate)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The window's answer time while a renderer floods it with 10,000 updates a second: the longest
+// gap between the ticks of a 10 ms timer on the link's thread (the window's), against the 50 ms
+// a window may take to answer.
+void BM_AnswerTimeUnderAFlood(benchmark::State& state) {
+    constexpr int kPerSecond = 10000, kMs = 3000;
+    qint64 longest = 0;
+    int moves = 0;
+    for (auto _ : state) {
+        ssrtest::FloodingRenderer flood(kPerSecond, kMs);
+        struct Counting : QuietSink {
+            int* moves;
+            void OnRendererMoved(int, int) override { ++*moves; }
+        } counting;
+        counting.moves = &moves;
+        rlink::RendererLink counted(counting);
+        rlink::LinkSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = flood.Port();
+        settings.sourceId = 1;
+        counted.Open(settings, {}, 0, 0, 0);
+        if (!ssrtest::WaitUntil([&] { return counted.SourceId() == 1; }, 5000)) {
+            state.SkipWithError(("the link did not come up: " + counting.failure).c_str());
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        tick.start(10);
+        ssrtest::WaitUntil([&] { return flood.Done(); }, kMs + 10000);
+        state.SetIterationTime(clock.elapsed() / 1e3);
+        counted.Close();
+    }
+    state.counters["longest_gap_ms"] = double(longest);
+    state.counters["target_ms"] = 50;
+    state.counters["moves_delivered"] = moves;
+    state.counters["updates_sent"] = double(kPerSecond) * kMs / 1000;
+}
+BENCHMARK(BM_AnswerTimeUnderAFlood)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -165,6 +165,10 @@
 <context>
     <name>CEventListDlg</name>
     <message>
+        <source>Write the changes back?</source>
+        <translation>Die Änderungen zurückschreiben?</translation>
+    </message>
+    <message>
         <source>Close the list (Enter or Escape). Changes not written back are dropped.</source>
         <translation>Die Liste schließen (Eingabe oder Escape). Nicht zurückgeschriebene Änderungen gehen verloren.</translation>
     </message>
@@ -273,6 +277,14 @@ Auf und Ab wählen; ein Doppelklick bearbeitet den Eintrag.</translation>
     <message>
         <source>Glide between samples</source>
         <translation>Zwischen den Positionen gleiten</translation>
+    </message>
+    <message>
+        <source>The recorded path has not been saved. Replace it?</source>
+        <translation>Der aufgenommene Pfad wurde nicht gespeichert. Ersetzen?</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: its name holds a line break, which a recorded path cannot store.</source>
+        <translation>%1 kann nicht geöffnet werden: Sein Name enthält einen Zeilenumbruch, den ein aufgenommener Pfad nicht speichern kann.</translation>
     </message>
     <message>
         <source>Renderer link…</source>
@@ -661,6 +673,30 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
 <context>
     <name>OneCopy</name>
     <message>
+        <source>%1 is not a lock file (it is a folder or a special file); remove it and start again.</source>
+        <translation>%1 ist keine Sperrdatei (sondern ein Ordner oder eine Spezialdatei); entfernen Sie sie und starten Sie erneut.</translation>
+    </message>
+    <message>
+        <source>Quorvel cannot make sure it runs only once with the state folder %1: %2.</source>
+        <translation>Quorvel kann nicht sicherstellen, dass es mit dem Zustandsordner %1 nur einmal läuft: %2.</translation>
+    </message>
+    <message>
+        <source>Quorvel cannot lock %1: %2.</source>
+        <translation>Quorvel kann %1 nicht sperren: %2.</translation>
+    </message>
+    <message>
+        <source>no folder of this user&apos;s alone holds the socket</source>
+        <translation>kein Ordner allein dieses Benutzers kann den Socket aufnehmen</translation>
+    </message>
+    <message>
+        <source>no folder of this user&apos;s alone holds its socket</source>
+        <translation>kein Ordner allein dieses Benutzers kann ihren Socket aufnehmen</translation>
+    </message>
+    <message>
+        <source>its socket %1 belongs to another user; nothing was handed to it</source>
+        <translation>ihr Socket %1 gehört einem anderen Benutzer; ihr wurde nichts übergeben</translation>
+    </message>
+    <message>
         <source>it did not answer</source>
         <translation>sie hat nicht geantwortet</translation>
     </message>
@@ -724,6 +760,14 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
 <context>
     <name>RendererLink</name>
     <message>
+        <source>Could not link to the renderer at %1: no answer within %2 s.</source>
+        <translation>Keine Verbindung zum Renderer auf %1: keine Antwort innerhalb von %2 s.</translation>
+    </message>
+    <message>
+        <source>no answer from %1</source>
+        <translation>keine Antwort von %1</translation>
+    </message>
+    <message>
         <source>linking to %1</source>
         <translation>verbinde mit %1</translation>
     </message>
@@ -758,6 +802,49 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
     <message>
         <source>The renderer at %1 has no source %2; the link is closed.</source>
         <translation>Der Renderer auf %1 hat keine Quelle %2; die Verbindung ist getrennt.</translation>
+    </message>
+</context>
+<context>
+    <name>FileChecks</name>
+    <message>
+        <source>Cannot read %1: it is a folder</source>
+        <translation>%1 kann nicht gelesen werden: Es ist ein Ordner</translation>
+    </message>
+    <message>
+        <source>a FIFO</source>
+        <translation>eine FIFO</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>ein Gerät</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>ein Socket</translation>
+    </message>
+    <message>
+        <source>not a file</source>
+        <translation>keine Datei</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: it is %2, not a regular file</source>
+        <translation>%1 kann nicht gelesen werden: Es ist %2, keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: it holds %2, more than any path (a path file is at most %3)</source>
+        <translation>%1 kann nicht gelesen werden: Es enthält %2, mehr als jeder Pfad (eine Pfaddatei hat höchstens %3)</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: no space left on the device that holds %2</source>
+        <translation>%1 kann nicht geschrieben werden: Auf dem Gerät, das %2 enthält, ist kein Platz mehr</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: the disk quota for %2 is used up</source>
+        <translation>%1 kann nicht geschrieben werden: Das Speicherkontingent für %2 ist aufgebraucht</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
     </message>
 </context>
 </TS>

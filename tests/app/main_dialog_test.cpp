@@ -34,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utime.h>
 
 namespace {
 
@@ -497,10 +498,19 @@ TEST_F(MainDialog, StartKeepsAnEarlierSessionsPathInRecovered) {
     const std::string path =
         "[PathName]\r\nPN=/snd/a.wav\r\n[A3dRecPos]\r\nREC00=001 002 003 \r\nREC01=004 005 006 ";
     // 21 older ones, two within one second, and a file of the user's own that is never pruned.
-    for (int i = 0; i < 21; ++i)
-        testenv::WriteFile(
-            recovered + "/2020-01-01_00-00-" + (i < 10 ? "0" : "") + std::to_string(i) + ".a3d", "old");
+    // Each written when its name says (2020-01-01 00:00:NN), so they age by name.
+    const auto written = [](const std::string& file, int second) {
+        const utimbuf at{1577836800 + second, 1577836800 + second};
+        ::utime(file.c_str(), &at);
+    };
+    for (int i = 0; i < 21; ++i) {
+        const std::string file =
+            recovered + "/2020-01-01_00-00-" + (i < 10 ? "0" : "") + std::to_string(i) + ".a3d";
+        testenv::WriteFile(file, "old");
+        written(file, i);
+    }
     testenv::WriteFile(recovered + "/2020-01-01_00-00-00-2.a3d", "old");
+    written(recovered + "/2020-01-01_00-00-00-2.a3d", 0);
     testenv::WriteFile(recovered + "/mine.a3d", "mine");
     testenv::WriteFile(state + "/a3dsave.tmp", path);
 

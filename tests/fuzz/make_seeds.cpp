@@ -139,6 +139,42 @@ void RegistrySeeds(const fs::path& dir) {
     Write(dir / "store", pageId + Field("ZARNBUTTON.ZarnButtonCtrl.1") + text);
 }
 
+std::string Message(const std::string& xml) {
+    return xml + std::string(1, '\0');
+}
+
+void LinkMessageSeeds(const fs::path& dir) {
+    // The first byte chooses where the stream is cut.
+    Write(dir / "greeting",
+          "\x11" +
+              Message("<update><source id='1' name='theirs' model='point'>"
+                      "<position x='1.5' y='-2.25'/></source></update>") +
+              Message("<update><reference_offset><position x='0' y='0'/></reference_offset></update>"));
+    Write(dir / "moves",
+          "\x05" + Message("<update><source id='3'><position x='0.1' y='0.2'/></source></update>") +
+              Message("<update><source id='3'><position x='nan' y='1e400'/></source></update>") +
+              "<update><source id='3'");
+    Write(dir / "entity", "\x00" + Message("<!DOCTYPE update [<!ENTITY e 'xxxx'>]><update><source id='1' "
+                                           "name='&e;&e;'/></update>"));
+    Write(dir / "garbage", "\x02" + Message("<update>hello</update>") + Message("garbage<<") + Message(""));
+}
+
+void OneCopyRequestSeeds(const fs::path& dir) {
+    Write(dir / "open", "open /home/user/sounds/a%20b.wav");
+    Write(dir / "raise", "raise");
+    Write(dir / "relative", "open sounds/a.wav");
+    Write(dir / "encoded-nul", "open /tmp/a%00b.wav");
+}
+
+void PathFileSeeds(const fs::path& dir) {
+    Write(dir / "work-file", "[PathName]\r\nPN=/home/user/sounds/walk.wav\r\n[A3dRecPos]\r\n"
+                             "REC00=000 000 000 \r\nREC01=-05 012 060 \r\nREC02=060 -60 001 \r\n");
+    Write(dir / "no-name", "[A3dRecPos]\nREC00=1 2 3\n");
+    Write(dir / "gap-first", "[PathName]\nPN=a.wav\n[A3dRecPos]\nREC01=1 2 3\n");
+    Write(dir / "long-name",
+          "[PathName]\nPN=/" + std::string(300, 'n') + ".wav\n[A3dRecPos]\nREC00=9999 x -\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -152,5 +188,8 @@ int main(int argc, char** argv) {
     PropSeeds(root / "propstream");
     GuidSeeds(root / "guid");
     RegistrySeeds(root / "registry");
+    LinkMessageSeeds(root / "link_message");
+    OneCopyRequestSeeds(root / "onecopy_request");
+    PathFileSeeds(root / "path_file");
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "rm/d3drm.h"
 #include "sound/testing.h"
 #include "dialogdriver.h"
+#include "floodfixture.h"
 #include "ssrfixture.h"
 #include "testenv.h"
 #include "wavfixture.h"
@@ -30,8 +31,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <vector>
 #include <functional>
 #include <memory>
 #include <string>
@@ -400,6 +405,17 @@ TEST_F(Link, TheCommandLineDrivesAnExistingSourceAndAnUnknownIdIsRefused) {
     EXPECT_EQ(Title(), "Quorvel");
 }
 
+// One message of under 1 MB that uses a 4000-character entity 300,000 times.
+QByteArray EntityBomb() {
+    QByteArray m =
+        "<!DOCTYPE update [<!ENTITY e '" + QByteArray(4000, 'x') + "'>]><update><source id='1' name='";
+    for (int i = 0; i < 300000; ++i)
+        m += "&e;";
+    m += "'/></update>";
+    m.append('\0');
+    return m;
+}
+
 // A server that is not the renderer: what it sends closes the link with a message, and the
 // program goes on as before.
 TEST_F(Link, GarbageOrAnEndlessMessageClosesTheLinkWithAMessage) {
@@ -410,6 +426,8 @@ TEST_F(Link, GarbageOrAnEndlessMessageClosesTheLinkWithAMessage) {
     } cases[] = {
         {"garbage", QByteArray("<update>hello</update>\0garbage<<\0", 33), "could not be read"},
         {"2 MB unterminated", QByteArray(2 * 1024 * 1024, 'x'), "more than 1 MB"},
+        // Under 1 MB, but 1.2 GB once its entity is expanded: refused at its declaration.
+        {"entity expansion", EntityBomb(), "document type declaration"},
     };
     ASSERT_NO_FATAL_FAILURE(Create());
     ASSERT_NO_FATAL_FAILURE(ChooseSound(m_wave));
@@ -432,6 +450,93 @@ TEST_F(Link, GarbageOrAnEndlessMessageClosesTheLinkWithAMessage) {
         m_dlg->OnSwitch1022Event(0, 5); // the program goes on
         EXPECT_EQ(m_dlg->m_nPosX, 5);
     }
+}
+
+// 10,000 updates a second: the window keeps answering (its timer keeps firing) and ends where
+// the last update put the source.
+TEST_F(Link, AFloodOfUpdatesLeavesTheWindowAnsweringAndTakesTheNewest) {
+    ASSERT_NO_FATAL_FAILURE(Create());
+    ASSERT_NO_FATAL_FAILURE(ChooseSound(m_wave));
+    ssrtest::FloodingRenderer flood(10000, 2000);
+    LinkThroughTheDialog({.host = "127.0.0.1", .port = flood.Port(), .sourceId = 1});
+    ASSERT_TRUE(WaitUntil([&] { return Linked(); }, kAnswerMs)) << Messages();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start(10);
+    ASSERT_TRUE(WaitUntil([&] { return flood.Done(); }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return m_dlg->m_nPosX == 23 && m_dlg->m_nPosZ == 7; }, kAnswerMs))
+        << m_dlg->m_nPosX << "," << m_dlg->m_nPosZ;
+    tick.stop();
+    EXPECT_GE(flood.Sent(), 19000);
+    // The window's own answer time is measured by the link benchmark; here a stall of the kind
+    // a flood caused (a second and more with each read of the socket) is what fails.
+    EXPECT_LT(longest, 500) << "the window did not answer for " << longest << " ms";
+    std::printf("longest the window went unanswered: %lld ms\n", static_cast<long long>(longest));
+    EXPECT_EQ(TheLink()->State(), rlink::LinkState::Linked);
+    EXPECT_TRUE(m_prompts.messages.empty()) << Messages();
+}
+
+// A renderer that accepts and never answers is told as one that cannot be linked to, in time.
+TEST_F(Link, ARendererThatNeverAnswersIsGivenUp) {
+    ASSERT_NO_FATAL_FAILURE(Create());
+    ASSERT_NO_FATAL_FAILURE(ChooseSound(m_wave));
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const std::string where = "localhost:" + std::to_string(silent.serverPort());
+    LinkThroughTheDialog({.port = silent.serverPort()});
+    EXPECT_EQ(Title(), "Quorvel - linking to " + where);
+    ASSERT_TRUE(WaitUntil([&] { return !m_prompts.messages.empty(); },
+                          rlink::RendererLink::kAnswerTimeoutMs + kAnswerMs));
+    EXPECT_EQ(m_prompts.messages.back().text,
+              "Could not link to the renderer at " + where + ": no answer within 5 s.");
+    EXPECT_EQ(TheLink()->State(), rlink::LinkState::Closed);
+    EXPECT_EQ(Title(), "Quorvel");
+}
+
+// After a link that answered, a renderer that accepts and closes at once is a failure each
+// time: the tries come 1, 2 and 4 s apart; one that accepts and stays silent is named.
+TEST_F(Link, ARendererThatAcceptsAndClosesIsRetriedWithABackoff) {
+    ASSERT_NO_FATAL_FAILURE(Create());
+    ASSERT_NO_FATAL_FAILURE(ChooseSound(m_wave));
+    QTcpServer fake;
+    ASSERT_TRUE(fake.listen(QHostAddress::LocalHost, 0));
+    const std::string where = "localhost:" + std::to_string(fake.serverPort());
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> tries;
+    std::vector<QTcpSocket*> silent;
+    QObject::connect(&fake, &QTcpServer::newConnection, [&] {
+        QTcpSocket* peer = fake.nextPendingConnection();
+        tries.push_back(clock.elapsed());
+        if (tries.size() == 1) {
+            peer->write(QByteArray("<update/>\0", 10));
+            peer->flush();
+            QTimer::singleShot(50, peer, [peer] { peer->disconnectFromHost(); });
+        } else if (tries.size() <= 3) {
+            peer->disconnectFromHost();
+        } else {
+            silent.push_back(peer); // accepted, never answered
+        }
+    });
+    LinkThroughTheDialog({.port = fake.serverPort()});
+    ASSERT_TRUE(WaitUntil([&] { return tries.size() >= 4; }, 20000)) << tries.size();
+    const qint64 first = tries[1] - tries[0], second = tries[2] - tries[1], third = tries[3] - tries[2];
+    EXPECT_GE(first, 900);
+    EXPECT_GE(second, first * 3 / 2) << first << " then " << second;
+    EXPECT_GE(third, second * 3 / 2) << second << " then " << third;
+    EXPECT_EQ(Title(), "Quorvel - link lost, retrying");
+    // The fourth try is accepted and never answered.
+    ASSERT_TRUE(WaitUntil([&] { return Title() == "Quorvel - no answer from " + where; },
+                          rlink::RendererLink::kAnswerTimeoutMs + kAnswerMs))
+        << Title();
+    m_dlg->CloseLink();
+    EXPECT_TRUE(m_prompts.messages.empty()) << Messages();
 }
 
 TEST_F(Link, ARefusedHostIsNamedWithItsPortAndReasonAndTheLocalSoundComesBack) {

@@ -229,7 +229,6 @@ TEST_P(Save, WritesTheChosenFileOrNothing) {
     const SaveCase& c = GetParam();
     for (const auto& [name, bytes] : c.before)
         testenv::WriteFile(File(name), bytes);
-    testenv::WriteFile(work, kPath);
     dlg.CreateMarker();
     dlg.OnRecordEvent(0, 1);
     testenv::WriteFile(work, kPath);

@@ -1,9 +1,9 @@
 #pragma once
-// One running copy per state folder. The first copy holds a lock file in the state folder for
-// as long as it runs and listens on a local socket named from that folder; a later start hands
-// its FILE (or just "raise") to it and ends, so the running copy's work file has one writer.
+// One running copy per state folder. The first copy holds a lock on a file in the state folder
+// for as long as it runs and listens on a local socket in a folder only this user can enter; a
+// later start hands its FILE (or just "raise") to it and ends, so the running copy's work file
+// has one writer.
 
-#include <QLockFile>
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
@@ -19,13 +19,16 @@ public:
     enum class Role {
         First,      // this process holds the state folder and listens
         HandedOver, // a running copy took the request: end with 0
-        Failed,     // another copy holds the folder but did not answer; see Error()
+        Failed,     // another copy holds the folder but did not answer, or the folder cannot be
+                    // held at all; see Error()
     };
     // Takes the state folder, or hands `file` (absolute, or empty to only raise the window) to
     // the copy that holds it, waiting up to timeoutMs for that copy to answer.
     Role Claim(const QString& file, int timeoutMs = 10000);
     QString Error() const { return m_error; }
-    // The socket's name: a path in the state folder, or in the runtime folder when that is long.
+    // The socket's name: a path in the state folder, or, when that is too long or others may
+    // write there, in this user's runtime folder; empty when no folder of this user's alone
+    // can be had.
     static QString ServerName(const QString& stateDir);
 
 signals:
@@ -34,8 +37,10 @@ signals:
 
 private:
     void OnConnection();
+    // Opens and locks the lock file; false with m_error set when it cannot be used at all.
+    bool Lock(bool* held);
     QString m_stateDir;
     QString m_error;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lockFd = -1;
     std::unique_ptr<QLocalServer> m_server;
 };

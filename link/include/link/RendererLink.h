@@ -50,6 +50,15 @@ public:
     static constexpr int kFirstRetryMs = 1000;
     static constexpr int kLongestRetryMs = 10000;
     static constexpr int kConnectTimeoutMs = 5000;
+    // A renderer that accepted the connection has this long to send its first message.
+    static constexpr int kAnswerTimeoutMs = 5000;
+    // A link counts as having held, and the next loss starts the backoff afresh, after this long.
+    static constexpr int kHeldMs = kLongestRetryMs;
+    // Incoming messages are read for at most this long before the window gets its turn.
+    static constexpr int kSliceMs = 5;
+    // Moves made at the renderer reach the window at most once per this many milliseconds; the
+    // newest always does.
+    static constexpr int kDeliverMs = 10;
 
     explicit RendererLink(ILinkSink& sink);
     ~RendererLink() override;
@@ -78,6 +87,10 @@ private:
     void Connect();
     void OnConnected();
     void OnReadyRead();
+    // Reads messages until none is left or, when `bounded`, kSliceMs have passed.
+    void ReadMessages(bool bounded);
+    void OnNoAnswer();
+    void DeliverMove();
     void OnSocketLost(const std::string& reason);
     void HandleMessage(const QByteArray& message);
     void EndOfGreeting();
@@ -88,10 +101,13 @@ private:
     void Fail(const std::string& message);
     void Shut(bool polite);
     void DropSocket();
+    // Everything timed for the current connection stops; a waiting move is dropped.
+    void StopConnectionTimers();
     bool CanSend() const;
     std::string NewName();
-    void SetState(LinkState s);
-    void ScheduleRetry();
+    void SetState(LinkState s, const std::string& why = {});
+    // Waits for the next try; `why` is what the title says meanwhile (empty: the link was lost).
+    void ScheduleRetry(const std::string& why);
     PlanePoint Current() const;
 
     ILinkSink& m_sink;
@@ -99,13 +115,18 @@ private:
     QTcpSocket* m_socket = nullptr; // owned; deleted later, since it may be inside its own signal
     ssr::Framer m_framer;
     LinkState m_state = LinkState::Closed;
-    bool m_everLinked = false; // a failure before the first link is reported, later ones retried
-    bool m_greeted = false;    // the renderer's first message (its whole state) has come
+    bool m_everLinked = false; // a failure before the first answer is reported, later ones retried
+    bool m_greeted = false;    // the renderer's first message (its whole state) has come: linked
     bool m_ready = false;      // the greeting is over and our source is known or being made
     int m_retryMs = kFirstRetryMs;
     QTimer m_retryTimer;
     QTimer m_connectTimer;
     QTimer m_greetingTimer;
+    QTimer m_answerTimer;  // the first message is overdue
+    QTimer m_sliceTimer;   // more messages wait to be read
+    QTimer m_deliverTimer; // a move from the renderer waits for its turn
+    QElapsedTimer m_linkedSince;
+    std::string m_title;
 
     std::string m_wave;
     std::string m_sourceName;
@@ -122,7 +143,9 @@ private:
     std::optional<PlanePoint> m_lastSent;
     QElapsedTimer m_sinceSend;
     QTimer m_coalesceTimer;
-    bool m_applying = false; // inside OnRendererMoved: the move came from the renderer
+    bool m_applying = false;                   // inside OnRendererMoved: the move came from the renderer
+    std::optional<PlaneToSound> m_pendingMove; // the newest move from the renderer not yet handed on
+    QElapsedTimer m_sinceDeliver;
     long long m_positionsSent = 0;
 };
 

@@ -33,7 +33,8 @@ struct Update {
     // The reference offset closes the state the renderer sends a newly connected client.
     bool referenceOffset = false;
 };
-// nullopt with `error` set when the message is not well-formed XML.
+// nullopt with `error` set when the message is not well-formed XML or declares a document type
+// (which the renderer never does: refusing it keeps what a message expands to within its size).
 std::optional<Update> ParseUpdate(const QByteArray& message, std::string* error);
 
 // Cuts the byte stream into messages; memory stays within the longest message allowed.

@@ -56,11 +56,21 @@ public:
             break;
         }
         const bool yesNo = (r.type & 0xF) == MB_YESNO;
-        QMessageBox box(icon, QString::fromStdString(r.caption), QString::fromStdString(r.text),
-                        yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, Owner(r.owner));
+        const bool yesNoCancel = (r.type & 0xF) == MB_YESNOCANCEL;
+        const QMessageBox::StandardButtons buttons =
+            yesNoCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
+            : yesNo     ? QMessageBox::Yes | QMessageBox::No
+                        : QMessageBox::Ok;
+        QMessageBox box(icon, QString::fromStdString(r.caption), QString::fromStdString(r.text), buttons,
+                        Owner(r.owner));
+        // Escape and the close box mean Cancel where there is one.
+        if (yesNoCancel)
+            box.setEscapeButton(QMessageBox::Cancel);
         const int answer = box.exec();
-        if (!yesNo)
+        if (!yesNo && !yesNoCancel)
             return IDOK;
+        if (answer == QMessageBox::Cancel)
+            return IDCANCEL;
         return answer == QMessageBox::Yes ? IDYES : IDNO;
     }
 

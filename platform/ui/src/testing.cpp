@@ -23,7 +23,7 @@ int ScriptedPrompts::MessageBox(const MessageBoxRequest& r) {
     messages.push_back(r);
     if (whileOpen)
         whileOpen();
-    const bool yesNo = (r.type & 0xF) == MB_YESNO;
+    const bool yesNo = (r.type & 0xF) == MB_YESNO || (r.type & 0xF) == MB_YESNOCANCEL;
     return Next(messageAnswers, yesNo ? IDYES : IDOK);
 }
 

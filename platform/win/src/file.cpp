@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,6 +134,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, bool n
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
+    // Held while it is written: a later start removes only temporaries no live writer holds.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     mode_t mode = 0;
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0) {
