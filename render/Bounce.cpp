@@ -5,6 +5,7 @@
 
 #include "audio/AudioDevice.h"
 #include "audio/AudioSource.h"
+#include "audio/SoundFile.h"
 #include "audio/Stage.h"
 #include "win/profile.h"
 
@@ -111,7 +112,7 @@ public:
         PlaceListener(m_listener);
 
         WaveInfo info;
-        BYTE* samples = CAudioSource::ReadWaveFile(soundFile.c_str(), &info, WAVE_MAX_DATA_BYTES);
+        BYTE* samples = ReadSoundFile(soundFile.c_str(), &info, WAVE_MAX_DATA_BYTES);
         if (!samples && info.dwDataSize > WAVE_MAX_DATA_BYTES) {
             // Refused from its head, as the program refuses it: its samples are never read.
             error = Tr("The sound %1 is too long for one sound buffer").arg(Q(soundFile)).toStdString();

@@ -101,8 +101,8 @@
         <translation>Fehler, %1 konnte nicht geladen werden</translation>
     </message>
     <message>
-        <source>Reason: %1. Accepted: 8- or 16-bit PCM, mono or stereo, with the format chunk directly before the data.</source>
-        <translation>Grund: %1. Angenommen werden 8- oder 16-Bit-PCM, mono oder stereo, mit dem Formatblock direkt vor den Daten.</translation>
+        <source>Reason: %1. Accepted: WAV in any chunk order and sample format, RF64, AIFF, FLAC, Ogg Vorbis and Opus.</source>
+        <translation>Grund: %1. Angenommen werden WAV in jeder Blockfolge und jedem Sampleformat, RF64, AIFF, FLAC, Ogg Vorbis und Opus.</translation>
     </message>
     <message>
         <source>A3D Tutorial</source>
@@ -515,8 +515,8 @@ Auf und Ab wählen; ein Doppelklick bearbeitet den Eintrag.</translation>
         <translation>AddVisual() fehlgeschlagen!</translation>
     </message>
     <message>
-        <source>Wave files (*.wav) |*.wav|</source>
-        <translation>Wave-Dateien (*.wav) |*.wav|</translation>
+        <source>Sounds (*.wav *.flac *.ogg *.opus *.aif *.aiff) |*.wav;*.flac;*.ogg;*.opus;*.aif;*.aiff|</source>
+        <translation>Klänge (*.wav *.flac *.ogg *.opus *.aif *.aiff) |*.wav;*.flac;*.ogg;*.opus;*.aif;*.aiff|</translation>
     </message>
     <message>
         <source>Warning!! are you sure you want to change sound?</source>

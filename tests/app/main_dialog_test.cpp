@@ -194,7 +194,8 @@ TEST_F(MainDialog, EachButtonReachesItsOwnHandler) {
     Click(CQuorvelDlg::IDC_WAVE);
     ASSERT_EQ(m_prompts.fileDialogs.size(), 1u);
     EXPECT_TRUE(m_prompts.fileDialogs[0].open);
-    EXPECT_EQ(m_prompts.fileDialogs[0].filter, "Wave files (*.wav) |*.wav|");
+    EXPECT_EQ(m_prompts.fileDialogs[0].filter,
+              "Sounds (*.wav *.flac *.ogg *.opus *.aif *.aiff) |*.wav;*.flac;*.ogg;*.opus;*.aif;*.aiff|");
     Click(CQuorvelDlg::IDC_LOAD_A3D);
     ASSERT_EQ(m_prompts.fileDialogs.size(), 2u);
     EXPECT_EQ(m_prompts.fileDialogs[1].filter, "A3D files (*.a3d) |*.a3d|");

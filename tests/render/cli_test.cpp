@@ -74,14 +74,14 @@ TEST_F(RenderCommandLine, BadInputSaysWhyAndWritesNothing) {
     const std::string noSamples = renderfixture::PathFile("no-samples.a3d", tone, {});
     const std::string gapFirst = testenv::Root() + "/render/gap.a3d";
     testenv::WriteFile(gapFirst, "[PathName]\r\nPN=" + tone + "\r\n[A3dRecPos]\r\nREC01=001 002 003 \r\n");
+    // Neither the WAV reader nor libsndfile reads a LIST chunk without a format after it.
     const std::string listFirst = wavfixture::Write(
-        "list-first.wav",
-        wavfixture::Riff("WAVE", wavfixture::Chunk("LIST", "abcd") +
-                                     wavfixture::Chunk("fmt ", wavfixture::Format(1, 1, 48000, 16)) +
-                                     wavfixture::Chunk("data", std::string(960, '\0'))));
+        "list-first.wav", wavfixture::Riff("WAVE", wavfixture::Chunk("LIST", "abcd") +
+                                                       wavfixture::Chunk("data", std::string(960, '\0'))));
+    // Read as it stands, at a rate the sound layer does not play.
     const std::string deep = wavfixture::Write(
-        "24bit.wav", wavfixture::Riff("WAVE", wavfixture::Chunk("fmt ", wavfixture::Format(1, 1, 48000, 24)) +
-                                                  wavfixture::Chunk("data", std::string(960 * 3, '\0'))));
+        "slow.wav", wavfixture::Riff("WAVE", wavfixture::Chunk("fmt ", wavfixture::Format(1, 1, 50, 16)) +
+                                                 wavfixture::Chunk("data", std::string(960, '\0'))));
     auto pathWith = [&](const std::string& name, const std::string& sound) {
         return QString::fromStdString(renderfixture::PathFile(name, sound, {{1, 2, 3}}));
     };
@@ -114,10 +114,7 @@ TEST_F(RenderCommandLine, BadInputSaysWhyAndWritesNothing) {
          {"--render", pathWith("l.a3d", listFirst), "--output", Out()},
          1,
          "could not be loaded"},
-        {"sound the layer refuses",
-         {"--render", pathWith("d.a3d", deep), "--output", Out()},
-         1,
-         "DSERR_BADFORMAT"},
+        {"sound the layer refuses", {"--render", pathWith("d.a3d", deep), "--output", Out()}, 1, "DSERR_"},
         {"output folder missing", {"--render", p, "--output", Out("no/such/dir.wav")}, 1, "dir.wav"},
         {"output under a file",
          {"--render", p, "--output", QString::fromStdString(aFile + "/x.wav")},
