@@ -3,6 +3,9 @@
 
 #include "render/Bounce.h"
 
+#include "AmbiX.h"
+#include "WaveExtensible.h"
+
 #include "audio/AudioDevice.h"
 #include "audio/AudioSource.h"
 #include "audio/SoundFile.h"
@@ -20,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace render {
 
@@ -84,7 +88,9 @@ public:
             return false;
         }
         sound::OutputState state;
-        HRESULT hr = sound::OfflineDevice::Open(s.rate, s.output, m_device, &state);
+        // Headphones and the configured choice concern stereo; other layouts pan for their speakers.
+        const sound::OutputMode mode = s.layout == Layout::Stereo ? s.output : sound::OutputMode::Speakers;
+        HRESULT hr = sound::OfflineDevice::Open(s.rate, mode, m_device, &state, InfoOf(s.layout).mix);
         if (hr == DSERR_UNSUPPORTED && state.refused) {
             error = Tr("Headphones (HRTF) are not available at %1 Hz: %2")
                         .arg(s.rate)
@@ -180,9 +186,29 @@ bool Run(const BouncePath& path, const BounceSettings& s, std::string& error, co
     const int frames = int(FramesPerSample(s.rate));
     const int chunk = frames / kUpdatesPerSample;
     const int64_t total = BounceFrames(path, s.rate);
-    std::vector<float> block(size_t(frames) * 2);
+    const LayoutInfo& layout = InfoOf(s.layout);
+    const int channels = layout.channels;
+    std::vector<float> block(size_t(frames) * size_t(channels));
+    // Ambisonics: the mixer gives the sound with its distance gain in mono, the encoder its direction.
+    std::optional<AmbiXEncoder> ambi;
+    std::vector<float> mono;
+    if (layout.ambisonicOrder > 0) {
+        ambi.emplace(layout.ambisonicOrder);
+        mono.resize(size_t(chunk));
+    }
+    auto place = [&](double x, double y, double z) {
+        mixer.Place(x, y, z);
+        if (ambi)
+            ambi->Aim(x, y, z);
+    };
+    auto render = [&](float* out) {
+        if (!ambi)
+            return mixer.Render(out, chunk);
+        mixer.Render(mono.data(), chunk);
+        ambi->Encode(mono.data(), chunk, out);
+    };
     const PathSample& first = path.samples.front();
-    mixer.Place(first.x, first.y, first.z);
+    place(first.x, first.y, first.z);
     if (!mixer.Start()) {
         error = Tr("The sound %1 could not be started").arg(Q(path.sound)).toStdString();
         return false;
@@ -195,14 +221,14 @@ bool Run(const BouncePath& path, const BounceSettings& s, std::string& error, co
         for (int k = 0; k < kUpdatesPerSample; ++k) {
             if (s.step) {
                 if (k == 0)
-                    mixer.Place(from.x, from.y, from.z);
+                    place(from.x, from.y, from.z);
             } else {
                 // Each short step aims where the glide is at its end; the mixer fades across it.
                 double at[3];
                 Lerp(from, to, double(k + 1) / kUpdatesPerSample, at);
-                mixer.Place(at[0], at[1], at[2]);
+                place(at[0], at[1], at[2]);
             }
-            mixer.Render(block.data() + size_t(k) * chunk * 2, chunk);
+            render(block.data() + size_t(k) * size_t(chunk) * size_t(channels));
         }
         if (!sink(block.data(), frames))
             return false;
@@ -317,9 +343,10 @@ bool ReadBouncePath(const std::string& file, BouncePath& path, std::string& erro
 bool MixPath(const BouncePath& path, const BounceSettings& settings, std::vector<float>& frames,
              std::string& error, const Progress& progress) {
     frames.clear();
-    frames.reserve(size_t(BounceFrames(path, settings.rate)) * 2);
+    const size_t channels = size_t(InfoOf(settings.layout).channels);
+    frames.reserve(size_t(BounceFrames(path, settings.rate)) * channels);
     return Run(path, settings, error, progress, [&](const float* block, int n) {
-        frames.insert(frames.end(), block, block + size_t(n) * 2);
+        frames.insert(frames.end(), block, block + size_t(n) * channels);
         return true;
     });
 }
@@ -347,7 +374,8 @@ BounceResult Bounce(const BounceRequest& r, const Progress& progress) {
         return result;
     }
     const int64_t frames = BounceFrames(path, r.settings.rate);
-    if (frames * (r.floatSamples ? 8 : 4) > int64_t(0xFFFFFFFFu) - 64) {
+    const LayoutInfo& layout = InfoOf(r.settings.layout);
+    if (frames * layout.channels * (r.floatSamples ? 4 : 2) > int64_t(0xFFFFFFFFu) - 96) {
         result.error = Tr("The path is too long for a WAV file").toStdString();
         return result;
     }
@@ -362,15 +390,20 @@ BounceResult Bounce(const BounceRequest& r, const Progress& progress) {
         result.error = Tr("Cannot write %1: %2").arg(Q(r.output), out.errorString()).toStdString();
         return result;
     }
-    const std::string head = WaveHead(r.settings.rate, r.floatSamples, frames);
+    // Stereo keeps its plain head; every other layout names its channels in an extensible one.
+    const std::string head =
+        layout.layout == Layout::Stereo
+            ? WaveHead(r.settings.rate, r.floatSamples, frames)
+            : ExtensibleHead(r.settings.rate, layout.channels, layout.channelMask, r.floatSamples, frames);
     bool written = out.write(head.data(), qint64(head.size())) == qint64(head.size());
     std::string bytes;
     std::string mixError;
     const bool mixed = written && Run(path, r.settings, mixError, progress, [&](const float* block, int n) {
+                           const size_t samples = size_t(n) * size_t(layout.channels);
                            if (r.floatSamples)
-                               ToFloat32(block, size_t(n) * 2, bytes);
+                               ToFloat32(block, samples, bytes);
                            else
-                               ToPcm16(block, size_t(n) * 2, bytes);
+                               ToPcm16(block, samples, bytes);
                            written = out.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
                            return written;
                        });
