@@ -68,6 +68,21 @@ TEST_F(RenderCommandLine, BouncesWithoutADisplayAndReportsProgress) {
     EXPECT_EQ(b.left.size(), 3u * 2400);
 }
 
+// --layout names the file's channels; the window menu's Output choice has no say in them.
+TEST_F(RenderCommandLine, LayoutChoosesTheChannelsOfTheFile) {
+    for (const auto& [layout, channels] :
+         std::vector<std::pair<QString, int>>{{"quad", 4}, {"5.1", 6}, {"7.1", 8}, {"ambix2", 9}}) {
+        SCOPED_TRACE(layout.toStdString());
+        const Ran r = Quorvel({"--render", QString::fromStdString(path), "--output", Out("l.wav"), "--layout",
+                               layout, "--quiet"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        const std::string bytes = testenv::ReadFile(Out("l.wav").toStdString());
+        ASSERT_GT(bytes.size(), 68u);
+        EXPECT_EQ(uint8_t(bytes[22]), channels);
+        EXPECT_EQ(bytes.size(), 68u + 3u * 2400 * 2 * unsigned(channels));
+    }
+}
+
 TEST_F(RenderCommandLine, BadInputSaysWhyAndWritesNothing) {
     const std::string noName = testenv::Root() + "/render/no-name.a3d";
     testenv::WriteFile(noName, "[A3dRecPos]\r\nREC00=001 002 003 \r\n");
@@ -125,6 +140,11 @@ TEST_F(RenderCommandLine, BadInputSaysWhyAndWritesNothing) {
         {"both outputs", {"--render", p, "--output", Out(), "--headphones", "--speakers"}, 2, "not both"},
         {"bad distance", {"--render", p, "--output", Out(), "--distance", "35"}, 2, "35"},
         {"bad rate", {"--render", p, "--output", Out(), "--rate", "22050"}, 2, "22050"},
+        {"bad layout", {"--render", p, "--output", Out(), "--layout", "6.1"}, 2, "6.1"},
+        {"headphones in 5.1",
+         {"--render", p, "--output", Out(), "--layout", "5.1", "--headphones"},
+         2,
+         "only to --layout stereo"},
         {"render option alone", {"--output", Out(), "--quiet"}, 2, "--render"},
         {"unknown option", {"--render", p, "--output", Out(), "--loud"}, 2, "loud"},
         {"stray argument", {"--render", p, "--output", Out(), "extra"}, 2, "extra"},
