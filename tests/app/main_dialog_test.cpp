@@ -580,7 +580,7 @@ TEST_F(MainDialog, HandedFilesOpenAsIfChosen) {
     m_dlg->OpenFile(testenv::Root() + "/notes.txt");
     m_dlg->OpenFile(testenv::Root() + "/missing.wav");
     ASSERT_EQ(m_prompts.messages.size(), 2u);
-    EXPECT_NE(m_prompts.messages[0].text.find("neither a .wav sound nor an .a3d path"), std::string::npos);
+    EXPECT_NE(m_prompts.messages[0].text.find("neither a sound (.wav, .flac, .ogg, .opus, .aif, .aiff) nor an .a3d path"), std::string::npos);
     EXPECT_NE(m_prompts.messages[1].text.find("no such file"), std::string::npos);
     EXPECT_EQ(testenv::ReadFile(m_dlg->WorkFilePath()), recorded);
 }

@@ -127,7 +127,7 @@ TEST(CommandLine, EachCommandLineHasItsEffectAndExitCode) {
          2,
          "",
          "quorvel: " + dir + "/missing.wav: no such file.\n"},
-        {{q + "/notes.txt"}, Display::None, 2, "", "is neither a .wav sound nor an .a3d path"},
+        {{q + "/notes.txt"}, Display::None, 2, "", "is neither a sound (.wav, .flac, .ogg, .opus, .aif, .aiff) nor an .a3d path"},
         {{q}, Display::None, 2, "", "is a folder"},
         {{}, Display::None, 1, "", noDisplay},
         {{q + "/tone.wav"}, Display::DeadX, 1, "", noDisplay},
