@@ -49,17 +49,39 @@ void AmbiXEncoder::Aim(double x, double y, double z) {
     m_aimed = true;
 }
 
-void AmbiXEncoder::Encode(const float* mono, int frames, float* out) {
-    const int n = m_channels;
-    std::array<float, kMaxChannels> step{};
-    for (int c = 0; c < n; ++c)
-        step[size_t(c)] = frames > 0 ? (m_to[size_t(c)] - m_from[size_t(c)]) / float(frames) : 0.0f;
+namespace {
+// With the channel count fixed the inner loop unrolls and vectorises.
+template <int N>
+void EncodeInto(const float* __restrict mono, int frames, const float* fromGains, const float* stepGains,
+                float* __restrict out) {
+    float from[N], step[N];
+    for (int c = 0; c < N; ++c) {
+        from[c] = fromGains[c];
+        step[c] = stepGains[c];
+    }
     for (int i = 0; i < frames; ++i) {
-        const float s = mono[i];
-        const float t = float(i + 1);
-        float* frame = out + size_t(i) * size_t(n);
-        for (int c = 0; c < n; ++c)
-            frame[c] = s * (m_from[size_t(c)] + step[size_t(c)] * t);
+        const float s = mono[i], t = float(i + 1);
+        float* __restrict frame = out + size_t(i) * N;
+        for (int c = 0; c < N; ++c)
+            frame[c] = s * (from[c] + step[c] * t);
+    }
+}
+} // namespace
+
+void AmbiXEncoder::Encode(const float* mono, int frames, float* out) {
+    std::array<float, kMaxChannels> step{};
+    for (int c = 0; c < m_channels; ++c)
+        step[size_t(c)] = frames > 0 ? (m_to[size_t(c)] - m_from[size_t(c)]) / float(frames) : 0.0f;
+    switch (m_channels) {
+    case 4:
+        EncodeInto<4>(mono, frames, m_from.data(), step.data(), out);
+        break;
+    case 9:
+        EncodeInto<9>(mono, frames, m_from.data(), step.data(), out);
+        break;
+    default:
+        EncodeInto<16>(mono, frames, m_from.data(), step.data(), out);
+        break;
     }
     m_from = m_to;
 }

@@ -17,6 +17,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -269,11 +270,17 @@ std::string WaveHead(int rate, bool floatSamples, int64_t frames) {
 // on every run: no dither.
 void ToPcm16(const float* in, size_t n, std::string& out) {
     out.resize(n * 2);
+    char* to = out.data();
     for (size_t i = 0; i < n; ++i) {
         const float v = std::clamp(in[i], -1.0f, 1.0f) * 32767.0f;
-        const int16_t s = int16_t(int(v + (v < 0 ? -0.5f : 0.5f)));
-        out[2 * i] = char(s & 0xFF);
-        out[2 * i + 1] = char((s >> 8) & 0xFF);
+        const int16_t s = int16_t(int(v + std::copysign(0.5f, v)));
+        // Whole samples at a time where the machine is little-endian: sixteen channels of them add up.
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(to + 2 * i, &s, 2);
+        } else {
+            to[2 * i] = char(s & 0xFF);
+            to[2 * i + 1] = char((s >> 8) & 0xFF);
+        }
     }
 }
 
