@@ -1,5 +1,5 @@
 // Decoding through libsndfile what the WAV reader refuses: any chunk order, any PCM width, float,
-// extensible formats, RF64, AIFF, FLAC, Ogg. The result is what the sound buffer takes: 16-bit
+// extensible formats, RF64 and BW64, AIFF, FLAC, Ogg. The result is what the sound buffer takes: 16-bit
 // PCM; mono and stereo stay as they are, more channels are mixed to one.
 
 #include "SndfileRead.h"
@@ -13,12 +13,47 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+// A file read through libsndfile's virtual I/O with its first four bytes replaced: a BW64 file
+// is an RF64 file under another name, which this libsndfile does not know.
+struct Renamed {
+    int fd;
+    sf_count_t size;
+    sf_count_t at = 0;
+    char id[4];
+
+    static sf_count_t Length(void* self) { return static_cast<Renamed*>(self)->size; }
+    static sf_count_t Seek(sf_count_t offset, int whence, void* self) {
+        Renamed& r = *static_cast<Renamed*>(self);
+        const sf_count_t from = whence == SEEK_CUR ? r.at : whence == SEEK_END ? r.size : 0;
+        r.at = std::max<sf_count_t>(0, from + offset);
+        return r.at;
+    }
+    static sf_count_t Read(void* into, sf_count_t bytes, void* self) {
+        Renamed& r = *static_cast<Renamed*>(self);
+        const ssize_t got = pread(r.fd, into, size_t(bytes), off_t(r.at));
+        if (got <= 0)
+            return 0;
+        for (sf_count_t i = r.at; i < 4 && i < r.at + got; ++i)
+            static_cast<char*>(into)[i - r.at] = r.id[i];
+        r.at += got;
+        return got;
+    }
+    static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t Tell(void* self) { return static_cast<Renamed*>(self)->at; }
+};
+
+bool IsBw64(int fd) {
+    char id[4];
+    return pread(fd, id, 4, 0) == 4 && std::memcmp(id, "BW64", 4) == 0;
+}
 
 // An open libsndfile handle on a regular file (a FIFO or a device would be read forever), closed
 // with its descriptor.
@@ -31,7 +66,14 @@ public:
         struct stat st {};
         if (m_fd < 0 || fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
             return;
-        m_file = sf_open_fd(m_fd, SFM_READ, &m_info, SF_FALSE);
+        if (IsBw64(m_fd)) {
+            m_renamed = {m_fd, sf_count_t(st.st_size), 0, {'R', 'F', '6', '4'}};
+            static SF_VIRTUAL_IO io{Renamed::Length, Renamed::Seek, Renamed::Read, Renamed::Write,
+                                    Renamed::Tell};
+            m_file = sf_open_virtual(&io, SFM_READ, &m_info, &m_renamed);
+        } else {
+            m_file = sf_open_fd(m_fd, SFM_READ, &m_info, SF_FALSE);
+        }
     }
     ~Decoder() {
         if (m_file)
@@ -52,6 +94,7 @@ public:
 
 private:
     int m_fd = -1;
+    Renamed m_renamed{};
     SNDFILE* m_file = nullptr;
     SF_INFO m_info{};
 };

@@ -163,6 +163,15 @@ TEST_F(SoundInput, FilesOtherToolsMakePlayAtTheirLevelAndLength) {
          [=] { return WriteWithSndfile("wavex.wav", SF_FORMAT_WAVEX | pcm16, 2, 48000, 0.5); }, 48000, 2},
         {"RF64 by libsndfile",
          [=] { return WriteWithSndfile("rf64.wav", SF_FORMAT_RF64 | pcm16, 1, 48000, 0.5); }, 48000, 1},
+        // BW64 is RF64 under its own name, which libsndfile does not write.
+        {"BW64",
+         [=] {
+             const std::string path = WriteWithSndfile("bw64.wav", SF_FORMAT_RF64 | pcm16, 2, 48000, 0.5);
+             std::string bytes = testenv::ReadFile(path);
+             bytes.replace(0, 4, "BW64");
+             return wavfixture::Write("bw64.wav", bytes);
+         },
+         48000, 2},
         {"six channels by sox, mixed to one", [] { return WriteWithSox("six.wav", "-b 16", 48000, 6); },
          48000, 1},
         {"96 kHz 24-bit by sox", [] { return WriteWithSox("hi.wav", "-b 24", 96000, 2); }, 96000, 2},
