@@ -382,7 +382,11 @@ BounceResult Bounce(const BounceRequest& r, const Progress& progress) {
     }
     const int64_t frames = BounceFrames(path, r.settings.rate);
     const LayoutInfo& layout = InfoOf(r.settings.layout);
-    if (frames * layout.channels * (r.floatSamples ? 4 : 2) > int64_t(0xFFFFFFFFu) - 96) {
+    // Stereo is a plain WAV and stays under 4 GiB; other layouts go on as RF64, to 2^32 frames.
+    const bool tooLong = layout.layout == Layout::Stereo
+                             ? frames * (r.floatSamples ? 8 : 4) > int64_t(0xFFFFFFFFu) - 64
+                             : frames > int64_t(0xFFFFFFFFu);
+    if (tooLong) {
         result.error = Tr("The path is too long for a WAV file").toStdString();
         return result;
     }

@@ -2,6 +2,7 @@
 // layout, libspatialaudio's encoder gives the AmbiX gains of each direction, and OpenAL Soft's own
 // 5.1 and 7.1 panning puts a source in the speakers of its side.
 
+#include "WaveExtensible.h"
 #include "render/Bounce.h"
 #include "render_fixture.h"
 #include "testenv.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 #include <spatialaudio/Ambisonics.h>
 
 #include <cmath>
@@ -222,6 +224,34 @@ TEST_F(LayoutTest, TheSameInputGivesTheSameBytesAndACancelLeavesNoFile) {
         EXPECT_TRUE(cancelled.cancelled);
         EXPECT_FALSE(QFile::exists(QString::fromStdString(c.output)));
     }
+}
+
+// Past 4 GiB the 32-bit sizes of RIFF cannot hold the file: its head is RF64, whose sizes libsndfile
+// and ffprobe read from the ds64 chunk. (A head for 4.8 GB, then the first second of its samples.)
+TEST_F(LayoutTest, AFileBeyondFourGibibytesIsRf64) {
+    constexpr int64_t kFrames = 150'000'000; // 16 channels of 16 bits: 4.8 GB
+    const std::string head = render::ExtensibleHead(48000, 16, 0, false, kFrames);
+    EXPECT_EQ(head.substr(0, 4), "RF64");
+    EXPECT_EQ(head.substr(12, 4), "ds64");
+    const std::string file = Out("big-head.wav");
+    testenv::WriteFile(file, head + std::string(48000 * 32, '\0'));
+    SF_INFO info{};
+    SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_RF64);
+    EXPECT_EQ(info.channels, 16);
+    EXPECT_EQ(info.samplerate, 48000);
+    sf_close(f);
+    const std::string probe =
+        Output("ffprobe -v error -show_entries stream=channels,codec_name,duration_ts -of "
+               "default=noprint_wrappers=1 '" +
+               file + "'");
+    EXPECT_NE(probe.find("channels=16\n"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("codec_name=pcm_s16le\n"), std::string::npos) << probe;
+    // The length is the one ds64 declares, not what this short file holds.
+    EXPECT_NE(probe.find("duration_ts=150000000\n"), std::string::npos) << probe;
+    // Under 4 GiB the same call gives a plain RIFF head.
+    EXPECT_EQ(render::ExtensibleHead(48000, 16, 0, false, 48000).substr(0, 4), "RIFF");
 }
 
 } // namespace
