@@ -148,7 +148,10 @@ void CQuorvelDlg::OnExportSound() {
     const sound::OutputState output = sound::CurrentOutput();
     request.settings.output = output.refused ? sound::OutputMode::Speakers : output.requested;
     request.settings.maxDistance = CheckedDistance(m_menuSize);
-    request.settings.layout = LoadLayoutChoice();
+    // What the menu shows checked, even where the settings file could not keep it.
+    for (size_t i = 0; i < std::size(render::LAYOUTS); ++i)
+        if (Checked(m_menuLayout, LayoutCommand(i)))
+            request.settings.layout = render::LAYOUTS[i].layout;
 
     // The window goes on serving its timers and paints while the worker renders; the box polls.
     std::atomic<int> percent{0};
