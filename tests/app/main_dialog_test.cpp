@@ -4,6 +4,7 @@
 
 #include "accessible_tree.h"
 #include "app/QuorvelDlg.h"
+#include "audio/AudioSource.h"
 #include "ole/registry.h"
 #include "recording/WorkFile.h"
 #include "sound/testing.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -580,9 +582,23 @@ TEST_F(MainDialog, HandedFilesOpenAsIfChosen) {
     m_dlg->OpenFile(testenv::Root() + "/notes.txt");
     m_dlg->OpenFile(testenv::Root() + "/missing.wav");
     ASSERT_EQ(m_prompts.messages.size(), 2u);
-    EXPECT_NE(m_prompts.messages[0].text.find("neither a sound (.wav, .flac, .ogg, .opus, .aif, .aiff) nor an .a3d path"), std::string::npos);
+    EXPECT_NE(m_prompts.messages[0].text.find(
+                  "neither a sound (.wav, .flac, .ogg, .opus, .aif, .aiff) nor an .a3d path"),
+              std::string::npos);
     EXPECT_NE(m_prompts.messages[1].text.find("no such file"), std::string::npos);
     EXPECT_EQ(testenv::ReadFile(m_dlg->WorkFilePath()), recorded);
+}
+
+// Sounds of the other formats the open dialog offers are handed in as a WAV is, and play.
+TEST_F(MainDialog, HandedFlacPlaysAsAWaveWould) {
+    const std::string flac = testenv::Root() + "/tone.flac";
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 24 '" + flac + "' synth 0.5 sine 440").c_str()), 0);
+    Create();
+    m_dlg->OpenFile(flac);
+    EXPECT_TRUE(m_prompts.messages.empty());
+    EXPECT_EQ(m_dlg->m_szWavePath, flac);
+    ASSERT_NE(m_dlg->m_pSource, nullptr);
+    EXPECT_NE(m_dlg->m_pSource->m_pBuffer3D, nullptr);
 }
 
 TEST_F(MainDialog, AControlThatCannotBeCreatedEndsTheDialogWithoutAMessage) {
