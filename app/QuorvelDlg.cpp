@@ -144,6 +144,8 @@ void CQuorvelDlg::OnSysCommand(UINT id, LPARAM lParam) {
         OnGlideChoice(!m_bGlide);
     } else if (command == IDM_EXPORT_SOUND) {
         OnExportSound();
+    } else if (command >= IDM_LAYOUT_FIRST && command <= IDM_LAYOUT_LAST) {
+        OnLayoutChoice(command);
     } else if (command == IDM_RENDERER_LINK) {
         OnRendererLink();
     } else {

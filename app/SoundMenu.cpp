@@ -1,6 +1,7 @@
 // The window menu's sound commands: how the sound reaches the ear (Output), and the bounce of the
 // work file's path to a WAV file (Export sound…) on a thread of its own behind a progress box.
 
+#include "app/LayoutChoice.h"
 #include "app/OutputChoice.h"
 #include "app/QuorvelDlg.h"
 #include "audio/AudioSource.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 
 #include <atomic>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -33,7 +35,38 @@ const OutputItem kOutputItems[] = {
     {IDM_OUTPUT_SPEAKERS, sound::OutputMode::Speakers, QT_TRANSLATE_NOOP("CQuorvelDlg", "Speakers")},
 };
 
+bool Checked(const CMenu& menu, UINT id) {
+    const UINT state = menu.GetMenuState(id, MF_BYCOMMAND);
+    return state != 0xFFFFFFFF && (state & MF_CHECKED);
+}
+
+// Export layout's items, in the order of render::LAYOUTS.
+const char* const kLayoutTexts[] = {
+    QT_TRANSLATE_NOOP("CQuorvelDlg", "Stereo"),
+    QT_TRANSLATE_NOOP("CQuorvelDlg", "Quad"),
+    QT_TRANSLATE_NOOP("CQuorvelDlg", "5.1 surround"),
+    QT_TRANSLATE_NOOP("CQuorvelDlg", "7.1 surround"),
+    QT_TRANSLATE_NOOP("CQuorvelDlg", "AmbiX, first order (4 channels)"),
+    QT_TRANSLATE_NOOP("CQuorvelDlg", "AmbiX, second order (9 channels)"),
+    QT_TRANSLATE_NOOP("CQuorvelDlg", "AmbiX, third order (16 channels)"),
+};
+static_assert(std::size(kLayoutTexts) == std::size(render::LAYOUTS));
+static_assert(IDM_LAYOUT_FIRST + IDM_LAYOUT_STEP * (std::size(render::LAYOUTS) - 1) == IDM_LAYOUT_LAST);
+
+UINT LayoutCommand(size_t index) {
+    return IDM_LAYOUT_FIRST + UINT(index) * IDM_LAYOUT_STEP;
+}
+
 } // namespace
+
+void CQuorvelDlg::OnLayoutChoice(UINT id) {
+    for (size_t i = 0; i < std::size(render::LAYOUTS); ++i) {
+        const bool chosen = LayoutCommand(i) == id;
+        m_menuLayout.CheckMenuItem(LayoutCommand(i), MF_BYCOMMAND | (chosen ? MF_CHECKED : MF_UNCHECKED));
+        if (chosen)
+            SaveLayoutChoice(render::LAYOUTS[i].layout);
+    }
+}
 
 void CQuorvelDlg::AddSoundMenu(CMenu* sysMenu) {
     m_menuOutput.CreatePopupMenu();
@@ -43,6 +76,12 @@ void CQuorvelDlg::AddSoundMenu(CMenu* sysMenu) {
     sysMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&m_menuOutput), Tr("Output"));
     sysMenu->AppendMenu(MF_STRING, IDM_GLIDE,
                         QCoreApplication::translate("CQuorvelDlg", "Glide between samples").toStdString());
+    m_menuLayout.CreatePopupMenu();
+    const render::Layout layout = LoadLayoutChoice();
+    for (size_t i = 0; i < std::size(render::LAYOUTS); ++i)
+        m_menuLayout.AppendMenu(MF_STRING | (render::LAYOUTS[i].layout == layout ? MF_CHECKED : 0),
+                                LayoutCommand(i), Tr(kLayoutTexts[i]));
+    sysMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&m_menuLayout), Tr("Export layout"));
     sysMenu->AppendMenu(MF_STRING, IDM_EXPORT_SOUND, Tr("Export sound…"));
     OnGlideChoice(LoadGlideChoice(), false);
     // The remembered choice applies from the start; it is already the one remembered.
@@ -122,6 +161,10 @@ void CQuorvelDlg::OnExportSound() {
     request.settings.output = output.refused ? sound::OutputMode::Speakers : output.requested;
     request.settings.maxDistance = CheckedDistance();
     request.settings.step = !m_bGlide;
+    // What the menu shows checked, even where the settings file could not keep it.
+    for (size_t i = 0; i < std::size(render::LAYOUTS); ++i)
+        if (Checked(m_menuLayout, LayoutCommand(i)))
+            request.settings.layout = render::LAYOUTS[i].layout;
 
     // The window goes on serving its timers and paints while the worker renders; the box polls.
     std::atomic<int> percent{0};

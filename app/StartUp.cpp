@@ -33,8 +33,10 @@ bool WaylandReachable() {
 
 FileKind FileKindOf(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QStringLiteral("wav"))
-        return FileKind::Wave;
+    // The sounds the open dialog offers.
+    for (const char* sound : {"wav", "flac", "ogg", "opus", "aif", "aiff"})
+        if (suffix == QLatin1String(sound))
+            return FileKind::Wave;
     if (suffix == QStringLiteral("a3d"))
         return FileKind::Path;
     return FileKind::Other;
@@ -45,12 +47,13 @@ QString FileArgumentProblem(const QString& path) {
     if (!info.exists())
         return QCoreApplication::translate("StartUp", "%1: no such file.").arg(path);
     if (info.isDir())
-        return QCoreApplication::translate("StartUp",
-                                           "%1 is a folder; Quorvel opens a .wav sound or an .a3d path.")
+        return QCoreApplication::translate("StartUp", "%1 is a folder; Quorvel opens a sound (.wav, .flac, "
+                                                      ".ogg, .opus, .aif, .aiff) or an .a3d path.")
             .arg(path);
     if (FileKindOf(path) == FileKind::Other)
-        return QCoreApplication::translate(
-                   "StartUp", "%1 is neither a .wav sound nor an .a3d path; Quorvel opens only those.")
+        return QCoreApplication::translate("StartUp", "%1 is neither a sound (.wav, .flac, .ogg, .opus, "
+                                                      ".aif, .aiff) nor an .a3d path; Quorvel opens "
+                                                      "only those.")
             .arg(path);
     if (!info.isReadable())
         return QCoreApplication::translate("StartUp", "%1 cannot be read (permission denied).").arg(path);

@@ -1,6 +1,7 @@
 #include "commandline.h"
 
 #include "link/LinkMapping.h"
+#include "render/Layout.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -28,6 +29,10 @@ const std::vector<QCommandLineOption>& BounceOptions() {
          QStringLiteral("48000|44100"), QStringLiteral("48000")},
         {QStringLiteral("step"), Tr("Keep PLAY's 50 ms steps instead of gliding between samples.")},
         {QStringLiteral("float"), Tr("Write 32-bit float samples instead of 16-bit PCM.")},
+        {QStringLiteral("layout"),
+         Tr("The channel layout: stereo (the default), quad, 5.1, 7.1, or AmbiX Ambisonics of the first to "
+            "third order: ambix1, ambix2, ambix3."),
+         QStringLiteral("LAYOUT"), QStringLiteral("stereo")},
         {QStringLiteral("quiet"), Tr("Show no progress on stderr.")},
     };
     return options;
@@ -44,7 +49,7 @@ bool ReadBounceOptions(const QCommandLineParser& parser, CommandLineOptions& out
             }
         return true;
     }
-    for (const char* once : {"render", "output", "distance", "rate"})
+    for (const char* once : {"render", "output", "distance", "rate", "layout"})
         if (parser.values(QString::fromLatin1(once)).size() > 1) {
             error = Tr("--%1 can be given only once.").arg(QString::fromLatin1(once));
             return false;
@@ -82,6 +87,16 @@ bool ReadBounceOptions(const QCommandLineParser& parser, CommandLineOptions& out
         return false;
     }
     out.rate = rate.toInt();
+    out.layout = parser.value(QStringLiteral("layout"));
+    if (!render::LayoutNamed(out.layout.toStdString())) {
+        error =
+            Tr("--layout must be stereo, quad, 5.1, 7.1, ambix1, ambix2 or ambix3, not %1.").arg(out.layout);
+        return false;
+    }
+    if (!out.ear.isEmpty() && out.layout != u"stereo") {
+        error = Tr("--%1 applies only to --layout stereo.").arg(out.ear);
+        return false;
+    }
     out.step = parser.isSet(QStringLiteral("step"));
     out.floatSamples = parser.isSet(QStringLiteral("float"));
     out.quiet = parser.isSet(QStringLiteral("quiet"));

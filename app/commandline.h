@@ -17,7 +17,8 @@ struct CommandLineOptions {
     int rate = 48000;          // --rate 44100 or 48000
     bool step = false;         // --step: PLAY's 50 ms steps instead of the glide
     bool floatSamples = false; // --float
-    bool quiet = false;        // --quiet: no progress on stderr
+    QString layout = QStringLiteral("stereo"); // --layout: stereo, quad, 5.1, 7.1, ambix1, ambix2, ambix3
+    bool quiet = false;                        // --quiet: no progress on stderr
     // --link HOST:PORT (checked) and --link-source ID (0: a new source that plays the WAV).
     QString link;
     int linkSource = 0;

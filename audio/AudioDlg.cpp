@@ -102,8 +102,12 @@ void CQuorvelDlg::LoadSound(const char* path) {
 }
 
 void CQuorvelDlg::OnClickWave() {
-    CFileDialog dlg(true, nullptr, nullptr, OFN_HIDEREADONLY,
-                    tr("Wave files (*.wav) |*.wav|").toStdString().c_str(), this);
+    CFileDialog dlg(
+        true, nullptr, nullptr, OFN_HIDEREADONLY,
+        tr("Sounds (*.wav *.flac *.ogg *.opus *.aif *.aiff) |*.wav;*.flac;*.ogg;*.opus;*.aif;*.aiff|")
+            .toStdString()
+            .c_str(),
+        this);
     if (dlg.DoModal() != IDOK)
         return;
     OpenWave(dlg.GetPathName());

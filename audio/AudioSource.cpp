@@ -15,7 +15,7 @@
 #include <string>
 
 bool CAudioSource::ReportRefusedWave(const char* path, bool evenWithoutReason) {
-    const WaveRefusal refusal = DiagnoseWave(path);
+    const WaveRefusal refusal = DiagnoseSound(path);
     if (refusal.kind == WaveRefusal::Kind::None && !evenWithoutReason)
         return false;
     // The path goes in byte for byte: a name from a path file need not be UTF-8.
@@ -26,8 +26,8 @@ bool CAudioSource::ReportRefusedWave(const char* path, bool evenWithoutReason) {
     if (refusal.kind != WaveRefusal::Kind::None)
         text += "\n" + QCoreApplication::translate(
                            "CAudioSource",
-                           "Reason: %1. Accepted: 8- or 16-bit PCM, mono or stereo, with the format chunk "
-                           "directly before the data.")
+                           "Reason: %1. Accepted: WAV in any chunk order and sample format, RF64, AIFF, "
+                           "FLAC, Ogg Vorbis and Opus.")
                            .arg(QString::fromStdString(stage::RefusalReason(refusal)))
                            .toStdString();
     MessageBoxA(nullptr, text, QCoreApplication::translate("CAudioSource", "A3D Tutorial").toStdString(),
@@ -50,7 +50,7 @@ HRESULT CAudioSource::CreateSource(IDirectSound* ds, const char* path, int locat
     desc.dwReserved = 0;
 
     WaveInfo info;
-    BYTE* samples = ReadWaveFile(path, &info, WAVE_MAX_DATA_BYTES);
+    BYTE* samples = ReadSoundFile(path, &info, WAVE_MAX_DATA_BYTES);
     // Refused before its samples are read, with the code the buffer would refuse it with after;
     // the box then names the file's reason (a data chunk too large for one sound buffer).
     if (!samples && info.dwDataSize > WAVE_MAX_DATA_BYTES)

@@ -3,6 +3,9 @@
 
 #include "render/Bounce.h"
 
+#include "AmbiX.h"
+#include "WaveExtensible.h"
+
 #include "recording/FileChecks.h"
 #include "stage/Glide.h"
 #include "stage/SoundFile.h"
@@ -12,12 +15,14 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace render {
 
@@ -56,7 +61,9 @@ public:
             return false;
         }
         sound::OutputState state;
-        HRESULT hr = sound::OfflineDevice::Open(s.rate, s.output, m_device, &state);
+        // Headphones and the configured choice concern stereo; other layouts pan for their speakers.
+        const sound::OutputMode mode = s.layout == Layout::Stereo ? s.output : sound::OutputMode::Speakers;
+        HRESULT hr = sound::OfflineDevice::Open(s.rate, mode, m_device, &state, InfoOf(s.layout).mix);
         if (hr == DSERR_UNSUPPORTED && state.refused) {
             error = Tr("Headphones (HRTF) are not available at %1 Hz: %2")
                         .arg(s.rate)
@@ -85,8 +92,8 @@ public:
 
         WaveInfo info;
         // Too long for one buffer is refused from its head, as the window refuses it: its samples
-        // are never read.
-        BYTE* samples = stage::ReadWaveFile(soundFile.c_str(), &info, WAVE_MAX_DATA_BYTES);
+        // are never read (nor decoded).
+        BYTE* samples = ReadSoundFile(soundFile.c_str(), &info, WAVE_MAX_DATA_BYTES);
         if (!samples) {
             error = Refused(soundFile);
             return false;
@@ -108,7 +115,7 @@ public:
             hr = m_buffer->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&m_buffer3D));
         if (hr != DS_OK) {
             // The file shows why, as in the window, when it can; else the layer's code.
-            error = DiagnoseWave(soundFile.c_str()).kind != WaveRefusal::Kind::None
+            error = DiagnoseSound(soundFile.c_str()).kind != WaveRefusal::Kind::None
                         ? Refused(soundFile)
                         : Tr("The sound %1 is refused by the sound layer: %2")
                               .arg(Q(soundFile))
@@ -131,7 +138,7 @@ public:
 private:
     // "could not be loaded", with the reason the file shows, as the window's box names it.
     static std::string Refused(const std::string& soundFile) {
-        const std::string reason = stage::RefusalReason(DiagnoseWave(soundFile.c_str()));
+        const std::string reason = stage::RefusalReason(DiagnoseSound(soundFile.c_str()));
         const QString text = Tr("the sound %1 could not be loaded").arg(Q(soundFile));
         return (reason.empty() ? text : text + ": " + Q(reason)).toStdString();
     }
@@ -157,8 +164,28 @@ bool Run(const PathFile& path, const BounceSettings& s, std::string& error, cons
     const int frames = int(FramesPerSample(s.rate));
     const int chunk = frames / kUpdatesPerSample;
     const int64_t total = BounceFrames(path, s.rate);
-    std::vector<float> block(size_t(frames) * 2);
-    mixer.Place(stage::GlideAt(path.samples, 0.0));
+    const LayoutInfo& layout = InfoOf(s.layout);
+    const int channels = layout.channels;
+    std::vector<float> block(size_t(frames) * size_t(channels));
+    // Ambisonics: the mixer gives the sound with its distance gain in mono, the encoder its direction.
+    std::optional<AmbiXEncoder> ambi;
+    std::vector<float> mono;
+    if (layout.ambisonicOrder > 0) {
+        ambi.emplace(layout.ambisonicOrder);
+        mono.resize(size_t(chunk));
+    }
+    auto place = [&](const stage::Point& p) {
+        mixer.Place(p);
+        if (ambi)
+            ambi->Aim(p.x, p.y, p.z);
+    };
+    auto render = [&](float* out) {
+        if (!ambi)
+            return mixer.Render(out, chunk);
+        mixer.Render(mono.data(), chunk);
+        ambi->Encode(mono.data(), chunk, out);
+    };
+    place(stage::GlideAt(path.samples, 0.0));
     if (!mixer.Start()) {
         error = Tr("The sound %1 could not be started").arg(Q(path.sound)).toStdString();
         return false;
@@ -169,13 +196,13 @@ bool Run(const PathFile& path, const BounceSettings& s, std::string& error, cons
         for (int k = 0; k < kUpdatesPerSample; ++k) {
             if (s.step) {
                 if (k == 0)
-                    mixer.Place(stage::GlideAt(path.samples, double(i) * stage::SAMPLE_MS));
+                    place(stage::GlideAt(path.samples, double(i) * stage::SAMPLE_MS));
             } else {
                 // Each short step aims where the glide is at its end; the mixer fades across it.
                 const double ms = (double(i) + double(k + 1) / kUpdatesPerSample) * stage::SAMPLE_MS;
-                mixer.Place(stage::GlideAt(path.samples, ms));
+                place(stage::GlideAt(path.samples, ms));
             }
-            mixer.Render(block.data() + size_t(k) * chunk * 2, chunk);
+            render(block.data() + size_t(k) * size_t(chunk) * size_t(channels));
         }
         if (!sink(block.data(), frames))
             return false;
@@ -216,11 +243,17 @@ std::string WaveHead(int rate, bool floatSamples, int64_t frames) {
 // on every run: no dither.
 void ToPcm16(const float* in, size_t n, std::string& out) {
     out.resize(n * 2);
+    char* to = out.data();
     for (size_t i = 0; i < n; ++i) {
         const float v = std::clamp(in[i], -1.0f, 1.0f) * 32767.0f;
-        const int16_t s = int16_t(int(v + (v < 0 ? -0.5f : 0.5f)));
-        out[2 * i] = char(s & 0xFF);
-        out[2 * i + 1] = char((s >> 8) & 0xFF);
+        const int16_t s = int16_t(int(v + std::copysign(0.5f, v)));
+        // Whole samples at a time where the machine is little-endian: sixteen channels of them add up.
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(to + 2 * i, &s, 2);
+        } else {
+            to[2 * i] = char(s & 0xFF);
+            to[2 * i + 1] = char((s >> 8) & 0xFF);
+        }
     }
 }
 
@@ -286,6 +319,17 @@ bool ReadBouncePath(const std::string& file, PathFile& path, std::string& error,
     return false;
 }
 
+bool MixPath(const PathFile& path, const BounceSettings& settings, std::vector<float>& frames,
+             std::string& error, const Progress& progress) {
+    frames.clear();
+    const size_t channels = size_t(InfoOf(settings.layout).channels);
+    frames.reserve(size_t(BounceFrames(path, settings.rate)) * channels);
+    return Run(path, settings, error, progress, [&](const float* block, int n) {
+        frames.insert(frames.end(), block, block + size_t(n) * channels);
+        return true;
+    });
+}
+
 BounceResult Bounce(const BounceRequest& r, const Progress& progress) {
     BounceResult result;
     PathFile path;
@@ -309,7 +353,12 @@ BounceResult Bounce(const BounceRequest& r, const Progress& progress) {
         return result;
     }
     const int64_t frames = BounceFrames(path, r.settings.rate);
-    if (frames * (r.floatSamples ? 8 : 4) > int64_t(0xFFFFFFFFu) - 64) {
+    const LayoutInfo& layout = InfoOf(r.settings.layout);
+    // Stereo is a plain WAV and stays under 4 GiB; other layouts go on as RF64, to 2^32 frames.
+    const bool tooLong = layout.layout == Layout::Stereo
+                             ? frames * (r.floatSamples ? 8 : 4) > int64_t(0xFFFFFFFFu) - 64
+                             : frames > int64_t(0xFFFFFFFFu);
+    if (tooLong) {
         result.error = Tr("The path is too long for a WAV file").toStdString();
         return result;
     }
@@ -324,16 +373,21 @@ BounceResult Bounce(const BounceRequest& r, const Progress& progress) {
         result.error = Tr("Cannot write %1: %2").arg(Q(r.output), out.errorString()).toStdString();
         return result;
     }
-    const std::string head = WaveHead(r.settings.rate, r.floatSamples, frames);
+    // Stereo keeps its plain head; every other layout names its channels in an extensible one.
+    const std::string head =
+        layout.layout == Layout::Stereo
+            ? WaveHead(r.settings.rate, r.floatSamples, frames)
+            : ExtensibleHead(r.settings.rate, layout.channels, layout.channelMask, r.floatSamples, frames);
     bool written = out.write(head.data(), qint64(head.size())) == qint64(head.size());
     int writeErrno = written ? 0 : errno; // cancelling overwrites the file's own error
     std::string bytes;
     std::string mixError;
     const bool mixed = written && Run(path, r.settings, mixError, progress, [&](const float* block, int n) {
+                           const size_t samples = size_t(n) * size_t(layout.channels);
                            if (r.floatSamples)
-                               ToFloat32(block, size_t(n) * 2, bytes);
+                               ToFloat32(block, samples, bytes);
                            else
-                               ToPcm16(block, size_t(n) * 2, bytes);
+                               ToPcm16(block, samples, bytes);
                            written = out.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
                            writeErrno = written ? 0 : errno;
                            return written;

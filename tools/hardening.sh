@@ -10,7 +10,7 @@ cd "$QUORVEL_ROOT"
 jobs=$(quorvel_jobs)
 dir=build-asan
 seconds=${QUORVEL_FUZZ_SECONDS:-15}
-fuzzers=(wave profile propstream guid registry link_message onecopy_request path_file)
+fuzzers=(wave profile propstream guid registry link_message onecopy_request path_file sound)
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1

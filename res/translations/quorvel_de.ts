@@ -101,8 +101,8 @@
         <translation>Fehler, %1 konnte nicht geladen werden</translation>
     </message>
     <message>
-        <source>Reason: %1. Accepted: 8- or 16-bit PCM, mono or stereo, with the format chunk directly before the data.</source>
-        <translation>Grund: %1. Angenommen werden 8- oder 16-Bit-PCM, mono oder stereo, mit dem Formatblock direkt vor den Daten.</translation>
+        <source>Reason: %1. Accepted: WAV in any chunk order and sample format, RF64, AIFF, FLAC, Ogg Vorbis and Opus.</source>
+        <translation>Grund: %1. Angenommen werden WAV in jeder Blockfolge und jedem Sampleformat, RF64, AIFF, FLAC, Ogg Vorbis und Opus.</translation>
     </message>
     <message>
         <source>A3D Tutorial</source>
@@ -531,8 +531,8 @@ Auf und Ab wählen; ein Doppelklick bearbeitet den Eintrag.</translation>
         <translation>AddVisual() fehlgeschlagen!</translation>
     </message>
     <message>
-        <source>Wave files (*.wav) |*.wav|</source>
-        <translation>Wave-Dateien (*.wav) |*.wav|</translation>
+        <source>Sounds (*.wav *.flac *.ogg *.opus *.aif *.aiff) |*.wav;*.flac;*.ogg;*.opus;*.aif;*.aiff|</source>
+        <translation>Klänge (*.wav *.flac *.ogg *.opus *.aif *.aiff) |*.wav;*.flac;*.ogg;*.opus;*.aif;*.aiff|</translation>
     </message>
     <message>
         <source>Warning!! are you sure you want to change sound?</source>
@@ -630,6 +630,38 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
         <source>The path of an earlier session was not saved. It has been kept as %1.</source>
         <translation>Der Weg einer früheren Sitzung war nicht gespeichert. Er wurde als %1 aufbewahrt.</translation>
     </message>
+    <message>
+        <source>Export layout</source>
+        <translation>Export-Kanäle</translation>
+    </message>
+    <message>
+        <source>Stereo</source>
+        <translation>Stereo</translation>
+    </message>
+    <message>
+        <source>Quad</source>
+        <translation>Quad</translation>
+    </message>
+    <message>
+        <source>5.1 surround</source>
+        <translation>5.1-Surround</translation>
+    </message>
+    <message>
+        <source>7.1 surround</source>
+        <translation>7.1-Surround</translation>
+    </message>
+    <message>
+        <source>AmbiX, first order (4 channels)</source>
+        <translation>AmbiX, erste Ordnung (4 Kanäle)</translation>
+    </message>
+    <message>
+        <source>AmbiX, second order (9 channels)</source>
+        <translation>AmbiX, zweite Ordnung (9 Kanäle)</translation>
+    </message>
+    <message>
+        <source>AmbiX, third order (16 channels)</source>
+        <translation>AmbiX, dritte Ordnung (16 Kanäle)</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -668,6 +700,18 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
     <message>
         <source>Show the version and exit.</source>
         <translation>Die Version zeigen und beenden.</translation>
+    </message>
+    <message>
+        <source>The channel layout: stereo (the default), quad, 5.1, 7.1, or AmbiX Ambisonics of the first to third order: ambix1, ambix2, ambix3.</source>
+        <translation>Die Kanalbelegung: stereo (Vorgabe), quad, 5.1, 7.1 oder AmbiX-Ambisonics erster bis dritter Ordnung: ambix1, ambix2, ambix3.</translation>
+    </message>
+    <message>
+        <source>--layout must be stereo, quad, 5.1, 7.1, ambix1, ambix2 or ambix3, not %1.</source>
+        <translation>--layout muss stereo, quad, 5.1, 7.1, ambix1, ambix2 oder ambix3 sein, nicht %1.</translation>
+    </message>
+    <message>
+        <source>--%1 applies only to --layout stereo.</source>
+        <translation>--%1 gilt nur für --layout stereo.</translation>
     </message>
 </context>
 <context>
@@ -727,12 +771,12 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
         <translation>%1: keine solche Datei.</translation>
     </message>
     <message>
-        <source>%1 is a folder; Quorvel opens a .wav sound or an .a3d path.</source>
-        <translation>%1 ist ein Ordner; Quorvel öffnet einen .wav-Klang oder einen .a3d-Weg.</translation>
+        <source>%1 is a folder; Quorvel opens a sound (.wav, .flac, .ogg, .opus, .aif, .aiff) or an .a3d path.</source>
+        <translation>%1 ist ein Ordner; Quorvel öffnet einen Klang (.wav, .flac, .ogg, .opus, .aif, .aiff) oder einen .a3d-Weg.</translation>
     </message>
     <message>
-        <source>%1 is neither a .wav sound nor an .a3d path; Quorvel opens only those.</source>
-        <translation>%1 ist weder ein .wav-Klang noch ein .a3d-Weg; Quorvel öffnet nur diese.</translation>
+        <source>%1 is neither a sound (.wav, .flac, .ogg, .opus, .aif, .aiff) nor an .a3d path; Quorvel opens only those.</source>
+        <translation>%1 ist weder ein Klang (.wav, .flac, .ogg, .opus, .aif, .aiff) noch ein .a3d-Weg; Quorvel öffnet nur diese.</translation>
     </message>
     <message>
         <source>%1 cannot be read (permission denied).</source>

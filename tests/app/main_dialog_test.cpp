@@ -4,6 +4,7 @@
 
 #include "accessible_tree.h"
 #include "app/QuorvelDlg.h"
+#include "audio/AudioSource.h"
 #include "ole/registry.h"
 #include "recording/WorkFile.h"
 #include "sound/testing.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -195,7 +197,8 @@ TEST_F(MainDialog, EachButtonReachesItsOwnHandler) {
     Click(CQuorvelDlg::IDC_WAVE);
     ASSERT_EQ(m_prompts.fileDialogs.size(), 1u);
     EXPECT_TRUE(m_prompts.fileDialogs[0].open);
-    EXPECT_EQ(m_prompts.fileDialogs[0].filter, "Wave files (*.wav) |*.wav|");
+    EXPECT_EQ(m_prompts.fileDialogs[0].filter,
+              "Sounds (*.wav *.flac *.ogg *.opus *.aif *.aiff) |*.wav;*.flac;*.ogg;*.opus;*.aif;*.aiff|");
     Click(CQuorvelDlg::IDC_LOAD_A3D);
     ASSERT_EQ(m_prompts.fileDialogs.size(), 2u);
     EXPECT_EQ(m_prompts.fileDialogs[1].filter, "A3D files (*.a3d) |*.a3d|");
@@ -589,9 +592,23 @@ TEST_F(MainDialog, HandedFilesOpenAsIfChosen) {
     m_dlg->OpenFile(testenv::Root() + "/notes.txt");
     m_dlg->OpenFile(testenv::Root() + "/missing.wav");
     ASSERT_EQ(m_prompts.messages.size(), 2u);
-    EXPECT_NE(m_prompts.messages[0].text.find("neither a .wav sound nor an .a3d path"), std::string::npos);
+    EXPECT_NE(m_prompts.messages[0].text.find(
+                  "neither a sound (.wav, .flac, .ogg, .opus, .aif, .aiff) nor an .a3d path"),
+              std::string::npos);
     EXPECT_NE(m_prompts.messages[1].text.find("no such file"), std::string::npos);
     EXPECT_EQ(testenv::ReadFile(m_dlg->WorkFilePath()), recorded);
+}
+
+// Sounds of the other formats the open dialog offers are handed in as a WAV is, and play.
+TEST_F(MainDialog, HandedFlacPlaysAsAWaveWould) {
+    const std::string flac = testenv::Root() + "/tone.flac";
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 24 '" + flac + "' synth 0.5 sine 440").c_str()), 0);
+    Create();
+    m_dlg->OpenFile(flac);
+    EXPECT_TRUE(m_prompts.messages.empty());
+    EXPECT_EQ(m_dlg->m_szWavePath, flac);
+    ASSERT_NE(m_dlg->m_pSource, nullptr);
+    EXPECT_NE(m_dlg->m_pSource->m_pBuffer3D, nullptr);
 }
 
 TEST_F(MainDialog, AControlThatCannotBeCreatedEndsTheDialogWithoutAMessage) {

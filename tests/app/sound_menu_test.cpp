@@ -1,6 +1,7 @@
 // The window menu's sound commands in the running dialog: the Output choice heard on the playing
 // sound and remembered, a refused HRTF, and Export sound… with its progress box, cancel and errors.
 
+#include "app/LayoutChoice.h"
 #include "app/OutputChoice.h"
 #include "app/QuorvelDlg.h"
 #include "audio/AudioSource.h"
@@ -52,6 +53,7 @@ protected:
         ui::SetPromptService(nullptr);
         SaveOutputChoice(sound::OutputMode::Configured);
         sound::SetOutputMode(sound::OutputMode::Configured);
+        SaveLayoutChoice(render::Layout::Stereo);
     }
     void Start(int rate = 48000) {
         if (!loop)
@@ -103,8 +105,9 @@ TEST_F(SoundMenu, OutputChoiceIsHeardAtOnceShownAndRemembered) {
     std::vector<std::string> texts;
     for (const auto& item : items)
         texts.push_back(item.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Close", "", "Output", "Glide between samples",
-                                               "Export sound…", "Renderer link…", "", "&About Quorvel..."}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"Close", "", "Output", "Glide between samples", "Export layout",
+                                        "Export sound…", "Renderer link…", "", "&About Quorvel..."}));
     EXPECT_EQ(CMenu::Popup(items[2]), &dlg->m_menuOutput);
     ASSERT_EQ(dlg->m_menuOutput.GetMenuItemCount(), 3);
     EXPECT_EQ(dlg->m_menuOutput.GetMenuString(0), "As the sound system is configured");
@@ -220,6 +223,40 @@ TEST_F(SoundMenu, CancelledOrFailedExportLeavesNoFile) {
     EXPECT_NE(prompts.messages[0].text.find("folder.wav"), std::string::npos) << prompts.messages[0].text;
     EXPECT_EQ(prompts.messages[0].type & 0xF0, MB_ICONERROR);
     EXPECT_EQ(Files(), QStringList{});
+}
+
+// The layout is a checked item of its own submenu, kept for the next start, and the export writes it.
+TEST_F(SoundMenu, ExportLayoutIsCheckedRememberedAndWritten) {
+    Start();
+    auto checked = [&] {
+        std::vector<std::string> texts;
+        for (int i = 0; i < dlg->m_menuLayout.GetMenuItemCount(); ++i)
+            if (dlg->m_menuLayout.GetMenuState(IDM_LAYOUT_FIRST + UINT(i) * IDM_LAYOUT_STEP, MF_BYCOMMAND) &
+                MF_CHECKED)
+                texts.push_back(dlg->m_menuLayout.GetMenuString(i));
+        return texts;
+    };
+    ASSERT_EQ(dlg->m_menuLayout.GetMenuItemCount(), 7);
+    EXPECT_EQ(dlg->m_menuLayout.GetMenuString(6), "AmbiX, third order (16 channels)");
+    EXPECT_EQ(checked(), std::vector<std::string>{"Stereo"});
+
+    dlg->OnSysCommand(IDM_LAYOUT_FIRST + 3 * IDM_LAYOUT_STEP, 0);
+    EXPECT_EQ(checked(), std::vector<std::string>{"7.1 surround"});
+    RecordPath(20, wave);
+    const std::string out = outDir + "/surround.wav";
+    prompts.fileAnswers = {out};
+    dlg->OnSysCommand(IDM_EXPORT_SOUND, 0);
+    EXPECT_TRUE(prompts.messages.empty());
+    // WAVE_FORMAT_EXTENSIBLE, eight channels, the 7.1 speaker mask.
+    const std::string bytes = testenv::ReadFile(out);
+    ASSERT_GT(bytes.size(), 44u);
+    EXPECT_EQ(bytes.substr(20, 4), std::string("\xFE\xFF\x08\x00", 4));
+    EXPECT_EQ(bytes.substr(40, 4), std::string("\x3F\x06\x00\x00", 4));
+
+    dlg->DestroyWindow();
+    dlg.reset();
+    Start();
+    EXPECT_EQ(checked(), std::vector<std::string>{"7.1 surround"});
 }
 
 } // namespace

@@ -251,8 +251,8 @@ TEST_F(SourceTest, UnreadableFileHasItsOwnMessage) {
     // The system's sentence first, then why.
     EXPECT_EQ(prompts.messages[0].text,
               "Error, " + missing +
-                  " could not be loaded\nReason: the file does not exist. Accepted: 8- or 16-bit PCM, mono "
-                  "or stereo, with the format chunk directly before the data.");
+                  " could not be loaded\nReason: the file does not exist. Accepted: WAV in any chunk order "
+                  "and sample format, RF64, AIFF, FLAC, Ogg Vorbis and Opus.");
     EXPECT_EQ(prompts.messages[0].caption, "A3D Tutorial");
     EXPECT_EQ(prompts.messages[0].type, MB_ICONERROR | MB_OK);
     EXPECT_EQ(prompts.messages[0].owner, nullptr);

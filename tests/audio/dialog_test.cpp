@@ -136,8 +136,8 @@ TEST_F(DialogAudioTest, FailedLoadIsReportedTearsDownAndTheNextSoundComesBack) {
     // The sound layer refused the file's format: the file is named, and why.
     EXPECT_EQ(Texts(), std::vector<std::string>{"Error, " + floats +
                                                 " could not be loaded\nReason: 16-bit float "
-                                                "samples. Accepted: 8- or 16-bit PCM, mono or stereo, with "
-                                                "the format chunk directly before the data."});
+                                                "samples. Accepted: WAV in any chunk order and sample "
+                                                "format, RF64, AIFF, FLAC, Ogg Vorbis and Opus."});
     EXPECT_EQ(dlg.m_pSource, nullptr);
     EXPECT_EQ(dlg.m_pListener, nullptr);
     EXPECT_EQ(dlg.m_pAudio, nullptr);

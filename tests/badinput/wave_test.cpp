@@ -44,8 +44,8 @@ std::string Reason(const std::string& path) {
     EXPECT_EQ(prompts.messages.size(), 1u);
     const std::string text = prompts.messages.empty() ? "" : prompts.messages[0].text;
     const std::string first = "Error, " + path + " could not be loaded\nReason: ";
-    const std::string last = ". Accepted: 8- or 16-bit PCM, mono or stereo, with the format chunk directly "
-                             "before the data.";
+    const std::string last =
+        ". Accepted: WAV in any chunk order and sample format, RF64, AIFF, FLAC, Ogg Vorbis and Opus.";
     EXPECT_EQ(text.substr(0, first.size()), first);
     if (text.size() < first.size() + last.size() || text.substr(text.size() - last.size()) != last) {
         ADD_FAILURE() << text;
@@ -161,8 +161,8 @@ TEST(BadWave, PathsThatAreNotRegularFilesAreRefusedAtOnce) {
     }
 }
 
-// What the reader takes but the sound layer refuses, and the chunk orders the reader refuses: each
-// is named, with the chunk where one is in the way.
+// What the reader takes but the sound layer refuses, and the chunk orders the reader refuses: what
+// libsndfile decodes plays (no reason), the rest is named, with the chunk where one is in the way.
 TEST(BadWave, EveryRefusedShapeNamesItsReason) {
     const std::string tone = Tone(64, 1);
     auto file = [&](const std::string& format) {
@@ -183,21 +183,19 @@ TEST(BadWave, EveryRefusedShapeNamesItsReason) {
     const Case cases[] = {
         {"plain 16-bit mono", file(Format(1, 1, 48000, 16)), ""},
         {"8-bit stereo with an 18-byte format", file(Format(1, 2, 22050, 8, 18)), ""},
-        {"32-bit float", file(Format(3, 1, 48000, 32)), "32-bit float samples"},
+        {"32-bit float", file(Format(3, 1, 48000, 32)), ""},
+        {"32-bit float without samples",
+         Riff("WAVE", Chunk("fmt ", Format(3, 1, 48000, 32)) + Chunk("data", "")), kNoSamples},
         {"extensible", file(Format(0xFFFE, 2, 48000, 16, 40)),
          "an extensible format chunk (WAVE_FORMAT_EXTENSIBLE)"},
         {"ADPCM", file(Format(2, 1, 22050, 4)), "compressed samples (format tag 2)"},
-        {"24-bit PCM", file(Format(1, 2, 48000, 24)), "24-bit samples"},
-        {"three channels", file(Format(1, 3, 48000, 16)), "3 channels"},
+        {"24-bit PCM", file(Format(1, 2, 48000, 24)), ""},
+        {"three channels", file(Format(1, 3, 48000, 16)), ""},
         {"rate of 50 Hz", file(Format(1, 1, 50, 16)), "a sample rate of 50 Hz"},
-        {"block align not channels x bytes", file(badAlign),
-         "a block align of 3 bytes, not channels times bytes per sample"},
-        {"a LIST chunk before the format", Riff("WAVE", Chunk("LIST", "INFOxxxx") + fmt + data),
-         "a LIST chunk before the format chunk"},
-        {"a LIST chunk between format and data", Riff("WAVE", fmt + Chunk("LIST", "INFOxxxx") + data),
-         "a LIST chunk before the data"},
-        {"a fact chunk between format and data", Riff("WAVE", fmt + Chunk("fact", Le32(64)) + data),
-         "a fact chunk before the data"},
+        {"block align not channels x bytes", file(badAlign), ""},
+        {"a LIST chunk before the format", Riff("WAVE", Chunk("LIST", "INFOxxxx") + fmt + data), ""},
+        {"a LIST chunk between format and data", Riff("WAVE", fmt + Chunk("LIST", "INFOxxxx") + data), ""},
+        {"a fact chunk between format and data", Riff("WAVE", fmt + Chunk("fact", Le32(64)) + data), ""},
         {"a chunk id of control bytes",
          Riff("WAVE", fmt +
                           Chunk(std::string("\x01\x02"
@@ -206,7 +204,7 @@ TEST(BadWave, EveryRefusedShapeNamesItsReason) {
                                 "") +
                           data),
          "a ??ab chunk before the data"},
-        {"a format of odd size, padded", oddPadded, "a format chunk of odd size (17 bytes)"},
+        {"a format of odd size, padded", oddPadded, ""},
         {"a format chunk cut short", Riff("WAVE", Chunk("fmt ", 12, Format(1, 1, 48000, 16, 12)) + data),
          "a format chunk of 12 bytes, shorter than 16"},
         {"no data after the format", Riff("WAVE", fmt), kShort},

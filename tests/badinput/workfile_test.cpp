@@ -212,8 +212,8 @@ TEST_F(A3dLoad, AWavePathThatNamesNoReadableFileSaysSoAndTheFileIsStillTaken) {
         const std::string a3d = "[PathName]\r\nPN=" + wave + "\r\n[A3dRecPos]\r\nREC00=001 002 003 \r\n";
         EXPECT_EQ(Load(a3d),
                   std::vector<std::string>{"Error, " + wave + " could not be loaded\nReason: " + reason +
-                                           ". Accepted: 8- or 16-bit PCM, mono or stereo, with the format "
-                                           "chunk directly before the data."});
+                                           ". Accepted: WAV in any chunk order and sample format, RF64, "
+                                           "AIFF, FLAC, Ogg Vorbis and Opus."});
         EXPECT_EQ(dlg.m_pAudio, nullptr) << "a failed load tears the sound system down";
         // The path itself is loaded all the same.
         EXPECT_EQ(testenv::ReadFile(dlg.WorkFilePath()), a3d);
@@ -223,8 +223,8 @@ TEST_F(A3dLoad, AWavePathThatNamesNoReadableFileSaysSoAndTheFileIsStillTaken) {
 TEST_F(A3dLoad, WithoutAPathSectionTheEmptyPathFails) {
     EXPECT_EQ(Load("[A3dRecPos]\r\nREC00=001 002 003 \r\n"),
               std::vector<std::string>{
-                  "Error,  could not be loaded\nReason: the file does not exist. Accepted: 8- or 16-bit PCM, "
-                  "mono or stereo, with the format chunk directly before the data."});
+                  "Error,  could not be loaded\nReason: the file does not exist. Accepted: WAV in any chunk "
+                  "order and sample format, RF64, AIFF, FLAC, Ogg Vorbis and Opus."});
 }
 
 // Saturated numbers go through playback like any other position, with nothing undefined on the

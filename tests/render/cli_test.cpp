@@ -84,20 +84,35 @@ TEST_F(RenderCommandLine, ASoundAtALongPathIsFoundWhole) {
     EXPECT_EQ(OutFiles(), QStringList{"out.wav"});
 }
 
+// --layout names the file's channels; the window menu's Output choice has no say in them.
+TEST_F(RenderCommandLine, LayoutChoosesTheChannelsOfTheFile) {
+    for (const auto& [layout, channels] :
+         std::vector<std::pair<QString, int>>{{"quad", 4}, {"5.1", 6}, {"7.1", 8}, {"ambix2", 9}}) {
+        SCOPED_TRACE(layout.toStdString());
+        const Ran r = Quorvel({"--render", QString::fromStdString(path), "--output", Out("l.wav"), "--layout",
+                               layout, "--quiet"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        const std::string bytes = testenv::ReadFile(Out("l.wav").toStdString());
+        ASSERT_GT(bytes.size(), 68u);
+        EXPECT_EQ(uint8_t(bytes[22]), channels);
+        EXPECT_EQ(bytes.size(), 68u + 3u * 2400 * 2 * unsigned(channels));
+    }
+}
+
 TEST_F(RenderCommandLine, BadInputSaysWhyAndWritesNothing) {
     const std::string noName = testenv::Root() + "/render/no-name.a3d";
     testenv::WriteFile(noName, "[A3dRecPos]\r\nREC00=001 002 003 \r\n");
     const std::string noSamples = renderfixture::PathFile("no-samples.a3d", tone, {});
     const std::string gapFirst = testenv::Root() + "/render/gap.a3d";
     testenv::WriteFile(gapFirst, "[PathName]\r\nPN=" + tone + "\r\n[A3dRecPos]\r\nREC01=001 002 003 \r\n");
+    // Neither the WAV reader nor libsndfile reads a LIST chunk without a format after it.
     const std::string listFirst = wavfixture::Write(
-        "list-first.wav",
-        wavfixture::Riff("WAVE", wavfixture::Chunk("LIST", "abcd") +
-                                     wavfixture::Chunk("fmt ", wavfixture::Format(1, 1, 48000, 16)) +
-                                     wavfixture::Chunk("data", std::string(960, '\0'))));
+        "list-first.wav", wavfixture::Riff("WAVE", wavfixture::Chunk("LIST", "abcd") +
+                                                       wavfixture::Chunk("data", std::string(960, '\0'))));
+    // Read as it stands, at a rate the sound layer does not play.
     const std::string deep = wavfixture::Write(
-        "24bit.wav", wavfixture::Riff("WAVE", wavfixture::Chunk("fmt ", wavfixture::Format(1, 1, 48000, 24)) +
-                                                  wavfixture::Chunk("data", std::string(960 * 3, '\0'))));
+        "slow.wav", wavfixture::Riff("WAVE", wavfixture::Chunk("fmt ", wavfixture::Format(1, 1, 50, 16)) +
+                                                 wavfixture::Chunk("data", std::string(960, '\0'))));
     auto pathWith = [&](const std::string& name, const std::string& sound) {
         return QString::fromStdString(renderfixture::PathFile(name, sound, {{1, 2, 3}}));
     };
@@ -134,7 +149,7 @@ TEST_F(RenderCommandLine, BadInputSaysWhyAndWritesNothing) {
         {"sound the layer refuses",
          {"--render", pathWith("d.a3d", deep), "--output", Out()},
          1,
-         "24bit.wav could not be loaded: 24-bit samples"},
+         "slow.wav could not be loaded: a sample rate of 50 Hz"},
         {"sound missing",
          {"--render", pathWith("g.a3d", dir + "/gone.wav"), "--output", Out()},
          1,
@@ -149,6 +164,11 @@ TEST_F(RenderCommandLine, BadInputSaysWhyAndWritesNothing) {
         {"both outputs", {"--render", p, "--output", Out(), "--headphones", "--speakers"}, 2, "not both"},
         {"bad distance", {"--render", p, "--output", Out(), "--distance", "35"}, 2, "35"},
         {"bad rate", {"--render", p, "--output", Out(), "--rate", "22050"}, 2, "22050"},
+        {"bad layout", {"--render", p, "--output", Out(), "--layout", "6.1"}, 2, "6.1"},
+        {"headphones in 5.1",
+         {"--render", p, "--output", Out(), "--layout", "5.1", "--headphones"},
+         2,
+         "only to --layout stereo"},
         {"render option alone", {"--output", Out(), "--quiet"}, 2, "--render"},
         {"unknown option", {"--render", p, "--output", Out(), "--loud"}, 2, "loud"},
         {"stray argument", {"--render", p, "--output", Out(), "extra"}, 2, "extra"},

@@ -39,6 +39,8 @@ constexpr UINT ID_SIZE_LARGE = 102, ID_SIZE_MIDDLE = 103, ID_SIZE_SMALL = 104;
 // The window menu's sound commands: the Output choice and the bounce of the path.
 constexpr UINT IDM_OUTPUT_CONFIGURED = 0x0150, IDM_OUTPUT_HEADPHONES = 0x0160, IDM_OUTPUT_SPEAKERS = 0x0170,
                IDM_EXPORT_SOUND = 0x0180, IDM_GLIDE = 0x0190;
+// Export layout: one command per layout, in the order of render::LAYOUTS.
+constexpr UINT IDM_LAYOUT_FIRST = 0x0200, IDM_LAYOUT_STEP = 0x0010, IDM_LAYOUT_LAST = 0x0260;
 constexpr UINT_PTR TIMER_RECORD = 1;
 constexpr UINT_PTR TIMER_PLAY = 2;
 
@@ -102,6 +104,8 @@ public:
     // next start. A refused HRTF is said once and the menu shows speakers.
     void OnOutputChoice(UINT id, bool remember = true);
     void OnExportSound();
+    // Checks an Export layout command (IDM_LAYOUT_*) and keeps it for later exports and starts.
+    void OnLayoutChoice(UINT id);
     // Renderer link (app/QuorvelDlgLink.cpp): the window menu's dialog, the link it opens, and
     // what comes back from it.
     void OnRendererLink();
@@ -232,6 +236,7 @@ public:
     bool m_bPlayTick = false;
     void StartGlide();
     void OnGlideChoice(bool glide, bool remember = true);
+    CMenu m_menuLayout; // Export layout
 
     // The first paint makes the device and the scene setup; shared by the whole process.
     static bool s_bFirstPaint;

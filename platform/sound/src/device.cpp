@@ -345,7 +345,7 @@ HRESULT OpenDevice(std::shared_ptr<Device>& out) {
     return DS_OK;
 }
 
-HRESULT OpenOfflineDevice(int rate, OutputMode mode, std::shared_ptr<Device>& out) {
+HRESULT OpenOfflineDevice(int rate, OutputMode mode, std::shared_ptr<Device>& out, ALCint channels) {
     auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
         alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     if (!open)
@@ -354,8 +354,8 @@ HRESULT OpenOfflineDevice(int rate, OutputMode mode, std::shared_ptr<Device>& ou
     dev->alcDevice = open(nullptr);
     if (!dev->alcDevice)
         return DSERR_NODRIVER;
-    dev->attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                  ALC_FLOAT_SOFT,           ALC_FREQUENCY,   rate};
+    dev->attrs = {ALC_FORMAT_CHANNELS_SOFT, channels,      ALC_FORMAT_TYPE_SOFT,
+                  ALC_FLOAT_SOFT,           ALC_FREQUENCY, rate};
     if (HRESULT hr = CreateContext(*dev, mode); FAILED(hr))
         return hr;
     out = std::move(dev);

@@ -8,6 +8,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <memory>
 #include <set>
@@ -48,8 +49,10 @@ private:
 
 // Opens the output device (or the test loopback device) with a short mixing period.
 HRESULT OpenDevice(std::shared_ptr<Device>& out);
-// Opens a loopback device of its own (stereo float at `rate`) for the bounce.
-HRESULT OpenOfflineDevice(int rate, OutputMode mode, std::shared_ptr<Device>& out);
+// Opens a loopback device of its own (float at `rate`, stereo unless `channels` names another
+// loopback format) for the bounce.
+HRESULT OpenOfflineDevice(int rate, OutputMode mode, std::shared_ptr<Device>& out,
+                          ALCint channels = ALC_STEREO_SOFT);
 // Resets the device in place for `mode` (sources keep playing) and reads back what it mixes with.
 void ResetDevice(Device& dev, OutputMode mode);
 // The output devices that follow the choice (output.cpp keeps them): remembering one returns the

@@ -4,6 +4,7 @@
 #include "sound/output.h"
 #include "device.h"
 #include "directsound.h"
+#include "mixchannels_al.h"
 
 #include <AL/alext.h>
 
@@ -90,11 +91,12 @@ struct OfflineDevice::Impl {
 };
 
 HRESULT OfflineDevice::Open(int rate, OutputMode mode, std::unique_ptr<OfflineDevice>& out,
-                            OutputState* state) {
+                            OutputState* state, MixChannels channels) {
     if (rate < int(DSBFREQUENCY_MIN) || rate > int(DSBFREQUENCY_MAX))
         return DSERR_INVALIDPARAM;
     std::shared_ptr<detail::Device> dev;
-    if (HRESULT hr = detail::OpenOfflineDevice(rate, mode, dev); FAILED(hr))
+    if (HRESULT hr = detail::OpenOfflineDevice(rate, mode, dev, detail::LoopbackChannels(channels));
+        FAILED(hr))
         return hr;
     if (state)
         *state = dev->output;
@@ -104,6 +106,7 @@ HRESULT OfflineDevice::Open(int rate, OutputMode mode, std::unique_ptr<OfflineDe
     made->m_impl = std::make_shared<Impl>();
     made->m_impl->device = dev;
     made->m_rate = rate;
+    made->m_channels = ChannelCount(channels);
     made->m_state = dev->output;
     made->m_ds = detail::NewDirectSound(std::move(dev));
     out = std::move(made);

@@ -3,6 +3,7 @@
 // device of the sound layer, into a WAV file. No window and no sound card are needed.
 
 #include "recording/WorkFile.h"
+#include "render/Layout.h"
 #include "sound/output.h"
 
 #include <atomic>
@@ -19,6 +20,8 @@ struct BounceSettings {
     int rate = 48000;
     // Keep the position for each whole 50 ms sample, as PLAY does, instead of gliding.
     bool step = false;
+    // Stereo follows `output`; the other layouts mix for their speakers or encode Ambisonics.
+    Layout layout = Layout::Stereo;
 };
 
 // Reads a path file (.a3d or the work file) with the window's reader. False with a one-line
@@ -33,6 +36,12 @@ int64_t BounceFrames(const PathFile& path, int rate);
 
 // Called now and then with the frames done so far; returning false stops the bounce.
 using Progress = std::function<bool(int64_t done, int64_t total)>;
+
+// Renders the path into interleaved float frames of the layout's channels (what the file holds,
+// before any conversion). False with a reason when the sound cannot be read or is refused, or the output
+// cannot be had; false with an empty reason when stopped through `progress`.
+bool MixPath(const PathFile& path, const BounceSettings& settings, std::vector<float>& frames,
+             std::string& error, const Progress& progress = {});
 
 struct BounceRequest {
     std::string pathFile;

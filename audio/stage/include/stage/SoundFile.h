@@ -36,6 +36,18 @@ inline WAVEFORMATEX WaveFormatOf(const WaveInfo& info) {
 // The largest sample data one sound buffer holds.
 inline constexpr size_t WAVE_MAX_DATA_BYTES = DSBSIZE_MAX;
 
+// Reading a sound for the one sound buffer: the WAV reader for the files it takes as they stand,
+// libsndfile for those it refuses for their layout or sample format (other chunk orders, 24- and
+// 32-bit PCM, float, WAVE_FORMAT_EXTENSIBLE, RF64, BW64, AIFF, FLAC, Ogg), decoded to what the
+// buffer takes: 16-bit PCM, mono or stereo, more channels mixed to one, at the file's own rate.
+// The samples (malloc, the caller frees) with their format in `info`, or null. A sound whose
+// decoded size is above maxBytes is refused before it is decoded: null, with that size in
+// info->dwDataSize.
+BYTE* ReadSoundFile(const char* path, WaveInfo* info, size_t maxBytes = SIZE_MAX);
+// Why the sound at `path` cannot be played, as both readers see it: the decoder's reason where
+// it reads the file, else the WAV reader's.
+WaveRefusal DiagnoseSound(const char* path);
+
 namespace stage {
 
 // The samples of the file's "fmt "/"data" pair, allocated with malloc and owned by the caller

@@ -4,6 +4,7 @@
 // process; devices opened for the bounce take their own.
 
 #include "ole/com.h"
+#include "sound/mixchannels.h"
 
 #include <cstdint>
 #include <memory>
@@ -50,7 +51,8 @@ struct MixClock {
 bool MixedTime(IDirectSound3DBuffer* buffer, MixClock& clock);
 
 // A device of its own that mixes into memory on the calling thread as fast as it can (the bounce):
-// stereo 32-bit float at `rate`. Independent of the process-wide choice and of the test seams.
+// 32-bit float at `rate`, stereo or the layout asked for. Independent of the process-wide choice
+// and of the test seams.
 class OfflineDevice {
 public:
     ~OfflineDevice();
@@ -60,13 +62,14 @@ public:
     // DS_OK, DSERR_NODRIVER without the loopback extension, DSERR_UNSUPPORTED when headphones were
     // asked for and refused (`state` then names the status).
     static HRESULT Open(int rate, OutputMode mode, std::unique_ptr<OfflineDevice>& out,
-                        OutputState* state = nullptr);
+                        OutputState* state = nullptr, MixChannels channels = MixChannels::Stereo);
 
     // Borrowed; valid while this object lives. Buffers made on it may outlive it.
     IDirectSound* DirectSound() const { return m_ds; }
     int Rate() const { return m_rate; }
     const OutputState& State() const { return m_state; }
-    // Mixes `frames` interleaved left/right frames into `out`.
+    int Channels() const { return m_channels; }
+    // Mixes `frames` interleaved frames of Channels() channels into `out`.
     void Render(float* out, int frames);
 
     struct Impl;
@@ -75,6 +78,7 @@ private:
     OfflineDevice() = default;
     IDirectSound* m_ds = nullptr;
     int m_rate = 0;
+    int m_channels = 2;
     OutputState m_state;
     std::shared_ptr<Impl> m_impl;
 };

@@ -1,0 +1,233 @@
+// Decoding through libsndfile what the WAV reader refuses: any chunk order, any PCM width, float,
+// extensible formats, RF64 and BW64, AIFF, FLAC, Ogg. The result is what the sound buffer takes: 16-bit
+// PCM; mono and stereo stay as they are, more channels are mixed to one.
+
+#include "SndfileRead.h"
+
+#include "sound/dsound.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A file read through libsndfile's virtual I/O with its first four bytes replaced: a BW64 file
+// is an RF64 file under another name, which this libsndfile does not know.
+struct Renamed {
+    int fd;
+    sf_count_t size;
+    sf_count_t at = 0;
+    char id[4];
+
+    static sf_count_t Length(void* self) { return static_cast<Renamed*>(self)->size; }
+    static sf_count_t Seek(sf_count_t offset, int whence, void* self) {
+        Renamed& r = *static_cast<Renamed*>(self);
+        const sf_count_t from = whence == SEEK_CUR ? r.at : whence == SEEK_END ? r.size : 0;
+        r.at = std::max<sf_count_t>(0, from + offset);
+        return r.at;
+    }
+    static sf_count_t Read(void* into, sf_count_t bytes, void* self) {
+        Renamed& r = *static_cast<Renamed*>(self);
+        const ssize_t got = pread(r.fd, into, size_t(bytes), off_t(r.at));
+        if (got <= 0)
+            return 0;
+        for (sf_count_t i = r.at; i < 4 && i < r.at + got; ++i)
+            static_cast<char*>(into)[i - r.at] = r.id[i];
+        r.at += got;
+        return got;
+    }
+    static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t Tell(void* self) { return static_cast<Renamed*>(self)->at; }
+};
+
+bool IsBw64(int fd) {
+    char id[4];
+    return pread(fd, id, 4, 0) == 4 && std::memcmp(id, "BW64", 4) == 0;
+}
+
+// An open libsndfile handle on a regular file (a FIFO or a device would be read forever), closed
+// with its descriptor.
+class Decoder {
+public:
+    explicit Decoder(const char* path) {
+        if (!path)
+            return;
+        m_fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat st {};
+        if (m_fd < 0 || fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
+            return;
+        if (IsBw64(m_fd)) {
+            m_renamed = {m_fd, sf_count_t(st.st_size), 0, {'R', 'F', '6', '4'}};
+            static SF_VIRTUAL_IO io{Renamed::Length, Renamed::Seek, Renamed::Read, Renamed::Write,
+                                    Renamed::Tell};
+            m_file = sf_open_virtual(&io, SFM_READ, &m_info, &m_renamed);
+        } else {
+            m_file = sf_open_fd(m_fd, SFM_READ, &m_info, SF_FALSE);
+        }
+    }
+    ~Decoder() {
+        if (m_file)
+            sf_close(m_file);
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    SNDFILE* File() const { return m_file; }
+    const SF_INFO& Info() const { return m_info; }
+    // What the buffer gets: stereo stays stereo, everything else becomes mono.
+    int OutChannels() const { return m_info.channels == 2 ? 2 : 1; }
+    uint64_t DecodedBytes() const {
+        return m_info.frames > 0 ? uint64_t(m_info.frames) * uint64_t(OutChannels()) * 2 : 0;
+    }
+
+private:
+    int m_fd = -1;
+    Renamed m_renamed{};
+    SNDFILE* m_file = nullptr;
+    SF_INFO m_info{};
+};
+
+WaveRefusal Refused(WaveRefusal::Kind kind, uint64_t number = 0) {
+    WaveRefusal r;
+    r.kind = kind;
+    r.number = unsigned(std::min<uint64_t>(number, UINT32_MAX));
+    return r;
+}
+
+// Full scale as libsndfile normalises it (1.0 = 32768), rounded to nearest, halves away from
+// zero; beyond it clips.
+int16_t ToPcm16(double v) {
+    return int16_t(std::clamp<long>(std::lround(v * 32768.0), -32768, 32767));
+}
+
+// Frames read into `out` as interleaved 16-bit samples: `channels` of them as they are when the
+// buffer takes them, else mixed into their mean. libsndfile hands out floats, whatever the file
+// holds, so every width and float file converts alike.
+sf_count_t ReadConverted(SNDFILE* file, int channels, int outChannels, sf_count_t frames, int16_t* out) {
+    constexpr sf_count_t kBlock = 4096;
+    std::vector<float> block(size_t(kBlock) * size_t(channels));
+    sf_count_t done = 0;
+    while (done < frames) {
+        const sf_count_t got = sf_readf_float(file, block.data(), std::min(kBlock, frames - done));
+        if (got <= 0)
+            break;
+        int16_t* to = out + size_t(done) * size_t(outChannels);
+        if (channels == outChannels) {
+            for (size_t i = 0; i < size_t(got) * size_t(channels); ++i)
+                to[i] = ToPcm16(block[i]);
+        } else {
+            for (sf_count_t f = 0; f < got; ++f) {
+                const float* frame = block.data() + size_t(f) * size_t(channels);
+                double sum = 0;
+                for (int c = 0; c < channels; ++c)
+                    sum += frame[c];
+                to[f] = ToPcm16(sum / channels);
+            }
+        }
+        done += got;
+    }
+    return done;
+}
+
+} // namespace
+
+bool DecoderMayRead(const WaveRefusal& why) {
+    using K = WaveRefusal::Kind;
+    switch (why.kind) {
+    case K::None:
+    case K::CannotOpen:
+    case K::NotAFile:
+    case K::Empty:
+    case K::SampleRate:
+    case K::NoSamples:
+    case K::TooLarge:
+        return false;
+    default:
+        return true;
+    }
+}
+
+std::optional<WaveRefusal> DiagnoseDecoded(const char* path) {
+    using K = WaveRefusal::Kind;
+    Decoder d(path);
+    if (!d.File())
+        return std::nullopt;
+    const uint64_t bytes = d.DecodedBytes();
+    if (bytes < std::max<uint64_t>(DSBSIZE_MIN, uint64_t(d.OutChannels()) * 2))
+        return Refused(K::NoSamples, bytes);
+    const int rate = d.Info().samplerate;
+    if (rate < int(DSBFREQUENCY_MIN) || rate > int(DSBFREQUENCY_MAX))
+        return Refused(K::SampleRate, unsigned(std::max(rate, 0)));
+    if (bytes > DSBSIZE_MAX)
+        return Refused(K::TooLarge, bytes);
+    return WaveRefusal{};
+}
+
+BYTE* DecodeSoundFile(const char* path, WaveInfo* info, size_t maxBytes) {
+    if (!info)
+        return nullptr;
+    *info = WaveInfo{};
+    Decoder d(path);
+    if (!d.File() || d.Info().channels <= 0)
+        return nullptr;
+    const uint64_t bytes = d.DecodedBytes();
+    if (bytes == 0)
+        return nullptr;
+    if (bytes > maxBytes) {
+        // Measured from the head, not decoded: the caller cannot hold it.
+        info->dwDataSize = DWORD(std::min<uint64_t>(bytes, UINT32_MAX));
+        return nullptr;
+    }
+    const int channels = d.Info().channels, out = d.OutChannels();
+    BYTE* block = static_cast<BYTE*>(std::malloc(size_t(bytes)));
+    if (!block)
+        return nullptr;
+    int16_t* samples = reinterpret_cast<int16_t*>(block);
+    const sf_count_t frames = d.Info().frames;
+    const sf_count_t got = ReadConverted(d.File(), channels, out, frames, samples);
+    // A stream cut short keeps the frames that were there.
+    if (got <= 0) {
+        std::free(block);
+        return nullptr;
+    }
+    const WORD align = WORD(out * 2);
+    info->wFormatTag = WAVE_FORMAT_PCM;
+    info->nChannels = WORD(out);
+    info->nSamplesPerSec = DWORD(d.Info().samplerate);
+    info->wBitsPerSample = 16;
+    info->nBlockAlign = align;
+    info->nAvgBytesPerSec = info->nSamplesPerSec * align;
+    info->dwDataSize = DWORD(uint64_t(got) * align);
+    return block;
+}
+
+WaveRefusal DiagnoseSound(const char* path) {
+    const WaveRefusal wave = DiagnoseWave(path);
+    if (!DecoderMayRead(wave))
+        return wave;
+    const std::optional<WaveRefusal> decoded = DiagnoseDecoded(path);
+    // A file cut before its data is better told by where it ends.
+    if (!decoded ||
+        (decoded->kind == WaveRefusal::Kind::NoSamples && wave.kind == WaveRefusal::Kind::Truncated))
+        return wave;
+    return *decoded;
+}
+
+BYTE* ReadSoundFile(const char* path, WaveInfo* info, size_t maxBytes) {
+    if (!path || !info)
+        return nullptr;
+    if (!DecoderMayRead(DiagnoseWave(path)))
+        return stage::ReadWaveFile(path, info, maxBytes);
+    return DecodeSoundFile(path, info, maxBytes);
+}
