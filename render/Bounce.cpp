@@ -83,7 +83,11 @@ public:
             return false;
         }
         sound::OutputState state;
-        HRESULT hr = sound::OfflineDevice::Open(s.rate, s.output, m_device, &state);
+        HRESULT hr = sound::OfflineDevice::Open(s.rate, s.output, m_device, &state, s.hrtf);
+        if (hr == DSERR_UNSUPPORTED && !state.dataSetError.empty()) {
+            error = state.dataSetError;
+            return false;
+        }
         if (hr == DSERR_UNSUPPORTED && state.refused) {
             error = Tr("Headphones (HRTF) are not available at %1 Hz: %2")
                         .arg(s.rate)

@@ -5,7 +5,8 @@ QUORVEL_PACKAGES=(cmake g++ make pkg-config clang clang-format libclang-rt-14-de
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core fonts-dejavu-extra fontconfig python3
   desktop-file-utils appstream shared-mime-info xdg-utils libglib2.0-bin file help2man
   at-spi2-core dbus-daemon qt6-translations-l10n
-  soundscaperenderer jackd2 ecasound)
+  soundscaperenderer jackd2 ecasound
+  libmysofa-dev libmysofa1 ffmpeg python3-h5py python3-numpy)
 
 quorvel_install_deps() {
   local missing=()

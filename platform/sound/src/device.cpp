@@ -110,13 +110,15 @@ GetThreadContextFn GetThreadContext() {
     return get;
 }
 
-// The attribute list for `mode`: the device's own attributes plus the HRTF request.
-std::vector<ALCint> WithMode(const std::vector<ALCint>& attrs, OutputMode mode) {
-    std::vector<ALCint> all = attrs;
+// The attribute list for `mode`: the device's own attributes plus the HRTF request and its data set.
+std::vector<ALCint> WithMode(Device& dev, OutputMode mode) {
+    std::vector<ALCint> all = dev.attrs;
     if (mode != OutputMode::Configured) {
         all.push_back(ALC_HRTF_SOFT);
         all.push_back(mode == OutputMode::Headphones ? ALC_TRUE : ALC_FALSE);
     }
+    if (mode != OutputMode::Speakers)
+        AddHeadData(dev, all);
     all.push_back(0);
     return all;
 }
@@ -129,6 +131,7 @@ void ReadBack(Device& dev, OutputMode mode) {
     dev.output.hrtf = on == ALC_TRUE;
     dev.output.refused = false;
     dev.output.status = HrtfStatusName(status);
+    ReadBackHeadData(dev);
 }
 
 // Headphones that OpenAL Soft cannot give (no data set for the rate, a device that is not
@@ -144,7 +147,7 @@ void FallBackToSpeakers(Device& dev, OutputMode mode) {
 }
 
 HRESULT CreateContext(Device& dev, OutputMode mode) {
-    const std::vector<ALCint> all = WithMode(dev.attrs, mode);
+    const std::vector<ALCint> all = WithMode(dev, mode);
     dev.context = alcCreateContext(dev.alcDevice, all.data());
     if (!dev.context)
         return DSERR_GENERIC; // the device stays closed by ~Device
@@ -206,7 +209,7 @@ void ResetDevice(Device& dev, OutputMode mode) {
         reinterpret_cast<LPALCRESETDEVICESOFT>(alcGetProcAddress(nullptr, "alcResetDeviceSOFT"));
     if (!reset || !dev.alcDevice)
         return;
-    const std::vector<ALCint> all = WithMode(dev.attrs, mode);
+    const std::vector<ALCint> all = WithMode(dev, mode);
     reset(dev.alcDevice, all.data());
     ReadBack(dev, mode);
     FallBackToSpeakers(dev, mode);
@@ -280,7 +283,8 @@ HRESULT OpenDevice(std::shared_ptr<Device>& out) {
     return DS_OK;
 }
 
-HRESULT OpenOfflineDevice(int rate, OutputMode mode, std::shared_ptr<Device>& out) {
+HRESULT OpenOfflineDevice(int rate, OutputMode mode, std::shared_ptr<Device>& out,
+                          const std::string& headData) {
     auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
         alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     if (!open)
@@ -291,6 +295,7 @@ HRESULT OpenOfflineDevice(int rate, OutputMode mode, std::shared_ptr<Device>& ou
         return DSERR_NODRIVER;
     dev->attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
                   ALC_FLOAT_SOFT,           ALC_FREQUENCY,   rate};
+    dev->headData = headData;
     if (HRESULT hr = CreateContext(*dev, mode); FAILED(hr))
         return hr;
     out = std::move(dev);

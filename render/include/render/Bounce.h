@@ -22,6 +22,8 @@ struct BounceSettings {
     int rate = 48000;
     // Keep the position for each whole 50 ms sample, as PLAY does, instead of gliding.
     bool step = false;
+    // A SOFA head-related data set for headphones; empty: OpenAL Soft's built-in data.
+    std::string hrtf;
 };
 
 // A path as PLAY reads it: the sound ("PN") and the samples REC00, REC01, ... to the first gap.
