@@ -4,6 +4,7 @@
 
 namespace {
 constexpr const char* kKey = "sound/output";
+constexpr const char* kHeadDataKey = "sound/hrtf";
 
 QSettings Preferences() {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, "quorvel", "quorvel");
@@ -35,5 +36,18 @@ sound::OutputMode LoadOutputChoice() {
 void SaveOutputChoice(sound::OutputMode mode) {
     QSettings settings = Preferences();
     settings.setValue(kKey, OutputChoiceName(mode));
+    settings.sync();
+}
+
+QString LoadHeadDataChoice() {
+    return Preferences().value(kHeadDataKey).toString();
+}
+
+void SaveHeadDataChoice(const QString& sofaFile) {
+    QSettings settings = Preferences();
+    if (sofaFile.isEmpty())
+        settings.remove(kHeadDataKey);
+    else
+        settings.setValue(kHeadDataKey, sofaFile);
     settings.sync();
 }

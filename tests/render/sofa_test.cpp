@@ -150,4 +150,26 @@ TEST(SofaBounce, InterauralDifferencesMatchAnIndependentRenderer) {
     }
 }
 
+// --hrtf renders for headphones with the data set: the same bytes as the bounce asked for both.
+TEST(SofaBounce, CommandLineDataSetImpliesHeadphones) {
+    const std::string tone = renderfixture::ToneWav("cli-sofa-tone.wav");
+    render::BounceRequest r;
+    r.pathFile = renderfixture::PathFile("cli-sofa.a3d", tone, {{-20, 0, 0}, {0, 5, 10}, {20, 0, -10}});
+    r.output = testenv::Root() + "/render/cli-sofa-direct.wav";
+    r.settings.output = sound::OutputMode::Headphones;
+    r.settings.hrtf = kKemar;
+    r.floatSamples = true;
+    ASSERT_TRUE(render::Bounce(r).ok);
+    const QString out = QString::fromStdString(testenv::Root() + "/render/cli-sofa.wav");
+    QProcess p;
+    p.start(QString::fromStdString(testenv::BuildDir() + "/bin/quorvel"),
+            {"--render", QString::fromStdString(r.pathFile), "--output", out, "--hrtf", kKemar, "--float",
+             "--quiet"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const std::string bytes = testenv::ReadFile(out.toStdString());
+    EXPECT_GT(bytes.size(), 3u * 2400 * 8);
+    EXPECT_TRUE(bytes == testenv::ReadFile(r.output));
+}
+
 } // namespace

@@ -10,3 +10,6 @@ sound::OutputMode LoadOutputChoice();
 void SaveOutputChoice(sound::OutputMode mode);
 // "configured", "headphones", "speakers": the names in the settings file.
 QString OutputChoiceName(sound::OutputMode mode);
+// The headphones data set (a .sofa file) the user chose, "" for OpenAL Soft's built-in data.
+QString LoadHeadDataChoice();
+void SaveHeadDataChoice(const QString& sofaFile);
