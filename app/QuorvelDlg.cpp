@@ -136,6 +136,8 @@ void CQuorvelDlg::OnSysCommand(UINT id, LPARAM lParam) {
     } else if (command == IDM_OUTPUT_CONFIGURED || command == IDM_OUTPUT_HEADPHONES ||
                command == IDM_OUTPUT_SPEAKERS) {
         OnOutputChoice(command);
+    } else if (command == IDM_OUTPUT_HEAD_DATA || command == IDM_OUTPUT_BUILT_IN) {
+        OnHeadDataChoice(command);
     } else if (command == IDM_EXPORT_SOUND) {
         OnExportSound();
     } else if (command == IDM_RENDERER_LINK) {

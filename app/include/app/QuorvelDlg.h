@@ -35,6 +35,8 @@ constexpr UINT ID_SIZE_LARGE = 102, ID_SIZE_MIDDLE = 103, ID_SIZE_SMALL = 104;
 // The window menu's sound commands: the Output choice and the bounce of the path.
 constexpr UINT IDM_OUTPUT_CONFIGURED = 0x0150, IDM_OUTPUT_HEADPHONES = 0x0160, IDM_OUTPUT_SPEAKERS = 0x0170,
                IDM_EXPORT_SOUND = 0x0180;
+// Output: the headphones data set of the listener's choosing, and back to the built-in one.
+constexpr UINT IDM_OUTPUT_HEAD_DATA = 0x0510, IDM_OUTPUT_BUILT_IN = 0x0520;
 constexpr UINT_PTR TIMER_RECORD = 1;
 constexpr UINT_PTR TIMER_PLAY = 2;
 
@@ -89,6 +91,11 @@ public:
     // Applies an Output command (IDM_OUTPUT_*) to the playing sound; `remember` keeps it for the
     // next start. A refused HRTF is said once and the menu shows speakers.
     void OnOutputChoice(UINT id, bool remember = true);
+    // "Headphones data set…" (a .sofa file) or "Built-in"; a file that cannot be used is said
+    // with its reason and the data set in force stays.
+    void OnHeadDataChoice(UINT id);
+    bool UseHeadData(const std::string& sofaFile, bool remember);
+    void ShowHeadData();
     void OnExportSound();
     // Renderer link (app/QuorvelDlgLink.cpp): the window menu's dialog, the link it opens, and
     // what comes back from it.
