@@ -33,9 +33,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // Bumped whenever the conversion changes what it writes: older files in the cache are not reused.
-constexpr const char* kConversion = "c1";
+constexpr const char* kConversion = "c3";
 
-constexpr int kIrSize = 128;        // taps per ear: OpenAL Soft 1.19 mixes at most 128
+// Taps per ear: 32 (0.7 ms at 48 kHz), as long as OpenAL Soft's own data sets, so a bounce with the
+// listener's data costs what one with the built-in data does (the mixer's work grows with the taps).
+constexpr int kIrSize = 32;
 constexpr int kMaxDelay = 63;       // samples: the format's limit
 constexpr int kElevationStep = 5;   // degrees between rings
 constexpr int kMinDirections = 12;  // distinct measured directions
@@ -444,7 +446,7 @@ std::string Convert(MYSOFA_HRTF* h, int rate, std::string& why) {
             s.taps.assign(taps, taps + std::min<size_t>(h->N, kIrSize));
             s.taps.resize(kIrSize, 0.0);
             // A short fade keeps the cut at the end from ringing.
-            constexpr int kFade = 16;
+            constexpr int kFade = kIrSize / 8;
             for (int i = 0; i < kFade; ++i)
                 s.taps[size_t(kIrSize - kFade + i)] *= 0.5 + 0.5 * std::cos(M_PI * (i + 1) / (kFade + 1));
             s.delay = double(std::lround(delay[m * 2 + ear]));
