@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace sound {
 
@@ -53,12 +54,18 @@ std::string GetHeadData() {
 HeadDataChoice SetHeadData(const std::string& sofaFile) {
     HeadDataChoice result;
     if (!sofaFile.empty()) {
-        // Checked (and converted) for every live rate before anything changes.
-        for (int rate : detail::OutputDeviceRates()) {
+        // Checked (and converted) for every live rate before anything changes; without a live
+        // device, for the rate devices are opened at most often.
+        std::vector<int> rates = detail::OutputDeviceRates();
+        if (rates.empty())
+            rates.push_back(48000);
+        for (int rate : rates) {
             PreparedHeadData prepared;
             if (!PrepareHeadData(sofaFile, rate, prepared, result.error))
                 return result;
         }
+        // Here, on the thread that chooses, before a bounce's thread lists the data sets.
+        SearchTheCache();
     }
     Chosen& c = TheChosen();
     std::string before;
