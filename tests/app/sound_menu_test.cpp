@@ -207,6 +207,17 @@ TEST_F(SoundMenu, HeadDataSetIsChosenNamedAndRemembered) {
     EXPECT_EQ(Checked(), IDM_OUTPUT_HEADPHONES);
     EXPECT_EQ(LoadHeadDataChoice(), QString());
     EXPECT_EQ(prompts.messages.size(), 1u);
+
+    // A remembered file that cannot be read at start is said, and stays remembered for when it can.
+    SaveHeadDataChoice(QString::fromStdString(bad));
+    dlg->DestroyWindow();
+    dlg = std::make_unique<CQuorvelDlg>();
+    ASSERT_TRUE(dlg->Create());
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_NE(prompts.messages[1].text.find("notes.sofa"), std::string::npos) << prompts.messages[1].text;
+    EXPECT_EQ(sound::GetHeadData(), "");
+    EXPECT_TRUE(builtInChecked());
+    EXPECT_EQ(LoadHeadDataChoice().toStdString(), bad);
 }
 
 TEST_F(SoundMenu, ExportWithoutAPathSaysThereIsNothingToExport) {
