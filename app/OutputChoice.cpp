@@ -5,6 +5,7 @@
 namespace {
 constexpr const char* kKey = "sound/output";
 constexpr const char* kGlideKey = "sound/glide";
+constexpr const char* kHeadDataKey = "sound/hrtf";
 
 QSettings Preferences() {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, "quorvel", "quorvel");
@@ -47,5 +48,18 @@ bool LoadGlideChoice() {
 void SaveGlideChoice(bool glide) {
     QSettings settings = Preferences();
     settings.setValue(kGlideKey, glide);
+    settings.sync();
+}
+
+QString LoadHeadDataChoice() {
+    return Preferences().value(kHeadDataKey).toString();
+}
+
+void SaveHeadDataChoice(const QString& sofaFile) {
+    QSettings settings = Preferences();
+    if (sofaFile.isEmpty())
+        settings.remove(kHeadDataKey);
+    else
+        settings.setValue(kHeadDataKey, sofaFile);
     settings.sync();
 }

@@ -142,6 +142,8 @@ void CQuorvelDlg::OnSysCommand(UINT id, LPARAM lParam) {
         OnOutputChoice(command);
     } else if (command == IDM_GLIDE) {
         OnGlideChoice(!m_bGlide);
+    } else if (command == IDM_OUTPUT_HEAD_DATA || command == IDM_OUTPUT_BUILT_IN) {
+        OnHeadDataChoice(command);
     } else if (command == IDM_EXPORT_SOUND) {
         OnExportSound();
     } else if (command >= IDM_LAYOUT_FIRST && command <= IDM_LAYOUT_LAST) {

@@ -13,6 +13,9 @@ int RunRender(const CommandLineOptions& o) {
     r.settings.output = o.ear == u"headphones" ? sound::OutputMode::Headphones
                         : o.ear == u"speakers" ? sound::OutputMode::Speakers
                                                : LoadOutputChoice();
+    // Without --hrtf, the data set the window menu remembers.
+    if (r.settings.output != sound::OutputMode::Speakers)
+        r.settings.hrtf = (o.hrtf.isEmpty() ? LoadHeadDataChoice() : o.hrtf).toStdString();
     r.settings.maxDistance = float(o.distance);
     r.settings.rate = o.rate;
     r.settings.step = o.step;

@@ -6,6 +6,7 @@
 #include "app/QuorvelDlg.h"
 #include "audio/AudioSource.h"
 #include "render/Bounce.h"
+#include "sound/headdata.h"
 
 #include "ui/prompt.h"
 #include "win/files.h"
@@ -72,6 +73,9 @@ void CQuorvelDlg::AddSoundMenu(CMenu* sysMenu) {
     m_menuOutput.CreatePopupMenu();
     for (const OutputItem& item : kOutputItems)
         m_menuOutput.AppendMenu(MF_STRING, item.command, Tr(item.text));
+    m_menuOutput.AppendMenu(MF_SEPARATOR);
+    m_menuOutput.AppendMenu(MF_STRING, IDM_OUTPUT_HEAD_DATA, Tr("Headphones data set…"));
+    m_menuOutput.AppendMenu(MF_STRING, IDM_OUTPUT_BUILT_IN, Tr("Built-in"));
     sysMenu->AppendMenu(MF_SEPARATOR);
     sysMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&m_menuOutput), Tr("Output"));
     sysMenu->AppendMenu(MF_STRING, IDM_GLIDE,
@@ -89,6 +93,55 @@ void CQuorvelDlg::AddSoundMenu(CMenu* sysMenu) {
     for (const OutputItem& item : kOutputItems)
         if (item.mode == remembered)
             OnOutputChoice(item.command, false);
+    // A remembered data set that cannot be used now is said, and stays remembered for when it can.
+    if (const QString file = LoadHeadDataChoice(); !file.isEmpty())
+        UseHeadData(file.toStdString(), false);
+    ShowHeadData();
+}
+
+void CQuorvelDlg::OnHeadDataChoice(UINT id) {
+    if (id == IDM_OUTPUT_BUILT_IN) {
+        UseHeadData({}, true);
+        return;
+    }
+    CFileDialog dlg(true, "sofa", nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                    "SOFA head data sets (*.sofa) |*.sofa|All files (*) |*|", this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    // A data set is for headphones: choosing one asks for them.
+    if (UseHeadData(dlg.GetPathName(), true) && sound::GetOutputMode() != sound::OutputMode::Headphones)
+        OnOutputChoice(IDM_OUTPUT_HEADPHONES, true);
+}
+
+bool CQuorvelDlg::UseHeadData(const std::string& sofaFile, bool remember) {
+    const sound::HeadDataChoice choice = sound::SetHeadData(sofaFile);
+    if (!choice.ok) {
+        AfxMessageBox(QCoreApplication::translate("CQuorvelDlg", "%1. The data set in force stays.")
+                          .arg(QString::fromStdString(choice.error))
+                          .toStdString(),
+                      MB_OK | MB_ICONEXCLAMATION);
+        ShowHeadData();
+        return false;
+    }
+    if (remember)
+        SaveHeadDataChoice(QString::fromStdString(sofaFile));
+    ShowHeadData();
+    return true;
+}
+
+// The Headphones item names the data set in force; "Built-in" is checked without one.
+void CQuorvelDlg::ShowHeadData() {
+    const std::string file = sound::GetHeadData();
+    const std::string text = file.empty()
+                                 ? Tr("Headphones (HRTF)")
+                                 : QCoreApplication::translate("CQuorvelDlg", "Headphones (HRTF): %1")
+                                       .arg(QString::fromStdString(sound::HeadDataName(file)))
+                                       .toStdString();
+    const UINT checked = m_menuOutput.GetMenuState(IDM_OUTPUT_HEADPHONES, MF_BYCOMMAND) & MF_CHECKED;
+    m_menuOutput.ModifyMenu(IDM_OUTPUT_HEADPHONES, MF_BYCOMMAND | MF_STRING | checked, IDM_OUTPUT_HEADPHONES,
+                            text);
+    m_menuOutput.CheckMenuItem(IDM_OUTPUT_BUILT_IN,
+                               MF_BYCOMMAND | (file.empty() ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void CQuorvelDlg::OnOutputChoice(UINT id, bool remember) {
@@ -159,6 +212,8 @@ void CQuorvelDlg::OnExportSound() {
     request.output = dlg.GetPathName();
     const sound::OutputState output = sound::CurrentOutput();
     request.settings.output = output.refused ? sound::OutputMode::Speakers : output.requested;
+    if (request.settings.output != sound::OutputMode::Speakers)
+        request.settings.hrtf = sound::GetHeadData();
     request.settings.maxDistance = CheckedDistance();
     request.settings.step = !m_bGlide;
     // What the menu shows checked, even where the settings file could not keep it.

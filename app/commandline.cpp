@@ -23,6 +23,9 @@ const std::vector<QCommandLineOption>& BounceOptions() {
         {QStringLiteral("output"), Tr("The WAV file --render writes."), QStringLiteral("OUT.wav")},
         {QStringLiteral("headphones"), Tr("Render for headphones (HRTF).")},
         {QStringLiteral("speakers"), Tr("Render for speakers (stereo panning).")},
+        {QStringLiteral("hrtf"),
+         Tr("Render for headphones with the head-related data set in FILE.sofa (implies --headphones)."),
+         QStringLiteral("FILE.sofa")},
         {QStringLiteral("distance"), Tr("The distance range: 30 (SMALL, the default), 40 or 50."),
          QStringLiteral("30|40|50"), QStringLiteral("30")},
         {QStringLiteral("rate"), Tr("The sample rate: 48000 (the default) or 44100."),
@@ -49,7 +52,7 @@ bool ReadBounceOptions(const QCommandLineParser& parser, CommandLineOptions& out
             }
         return true;
     }
-    for (const char* once : {"render", "output", "distance", "rate", "layout"})
+    for (const char* once : {"render", "output", "distance", "rate", "layout", "hrtf"})
         if (parser.values(QString::fromLatin1(once)).size() > 1) {
             error = Tr("--%1 can be given only once.").arg(QString::fromLatin1(once));
             return false;
@@ -68,8 +71,17 @@ bool ReadBounceOptions(const QCommandLineParser& parser, CommandLineOptions& out
         error = Tr("--render needs --output OUT.wav.");
         return false;
     }
-    const bool headphones = parser.isSet(QStringLiteral("headphones")),
+    out.hrtf = parser.value(QStringLiteral("hrtf"));
+    if (parser.isSet(QStringLiteral("hrtf")) && out.hrtf.isEmpty()) {
+        error = Tr("--hrtf needs a .sofa file.");
+        return false;
+    }
+    const bool headphones = parser.isSet(QStringLiteral("headphones")) || !out.hrtf.isEmpty(),
                speakers = parser.isSet(QStringLiteral("speakers"));
+    if (!out.hrtf.isEmpty() && speakers) {
+        error = Tr("--hrtf is for headphones: it cannot go with --speakers.");
+        return false;
+    }
     if (headphones && speakers) {
         error = Tr("Choose --headphones or --speakers, not both.");
         return false;

@@ -13,6 +13,7 @@ struct CommandLineOptions {
     QString render;            // the path file; empty when there is no bounce
     QString output;            // --output
     QString ear;               // "headphones", "speakers", or "" for the window menu's Output choice
+    QString hrtf;              // --hrtf FILE.sofa (implies headphones); "" for the remembered data set
     int distance = 30;         // --distance 30, 40 or 50
     int rate = 48000;          // --rate 44100 or 48000
     bool step = false;         // --step: PLAY's 50 ms steps instead of the glide

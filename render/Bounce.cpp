@@ -63,7 +63,11 @@ public:
         sound::OutputState state;
         // Headphones and the configured choice concern stereo; other layouts pan for their speakers.
         const sound::OutputMode mode = s.layout == Layout::Stereo ? s.output : sound::OutputMode::Speakers;
-        HRESULT hr = sound::OfflineDevice::Open(s.rate, mode, m_device, &state, InfoOf(s.layout).mix);
+        HRESULT hr = sound::OfflineDevice::Open(s.rate, mode, m_device, &state, InfoOf(s.layout).mix, s.hrtf);
+        if (hr == DSERR_UNSUPPORTED && !state.dataSetError.empty()) {
+            error = state.dataSetError;
+            return false;
+        }
         if (hr == DSERR_UNSUPPORTED && state.refused) {
             error = Tr("Headphones (HRTF) are not available at %1 Hz: %2")
                         .arg(s.rate)

@@ -6,7 +6,7 @@ QUORVEL_PACKAGES=(cmake g++ make pkg-config clang clang-format libclang-rt-14-de
   desktop-file-utils appstream shared-mime-info xdg-utils libglib2.0-bin file help2man
   at-spi2-core dbus-daemon qt6-translations-l10n
   soundscaperenderer jackd2 ecasound
-  ffmpeg sox libspatialaudio-dev)
+  ffmpeg sox libspatialaudio-dev libmysofa-dev libmysofa1 python3-h5py python3-numpy)
 
 quorvel_install_deps() {
   local missing=()

@@ -891,4 +891,38 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
         <translation>%1 kann nicht geschrieben werden: %2</translation>
     </message>
 </context>
+<context>
+    <name>CQuorvelDlg</name>
+    <message>
+        <source>Headphones data set…</source>
+        <translation>Kopfhörer-Datensatz …</translation>
+    </message>
+    <message>
+        <source>Built-in</source>
+        <translation>Eingebaut</translation>
+    </message>
+    <message>
+        <source>Headphones (HRTF): %1</source>
+        <translation>Kopfhörer (HRTF): %1</translation>
+    </message>
+    <message>
+        <source>%1. The data set in force stays.</source>
+        <translation>%1. Der bisherige Datensatz bleibt.</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Render for headphones with the head-related data set in FILE.sofa (implies --headphones).</source>
+        <translation>Für Kopfhörer mit dem kopfbezogenen Datensatz in DATEI.sofa mischen (bedeutet --headphones).</translation>
+    </message>
+    <message>
+        <source>--hrtf needs a .sofa file.</source>
+        <translation>--hrtf braucht eine .sofa-Datei.</translation>
+    </message>
+    <message>
+        <source>--hrtf is for headphones: it cannot go with --speakers.</source>
+        <translation>--hrtf ist für Kopfhörer: es geht nicht zusammen mit --speakers.</translation>
+    </message>
+</context>
 </TS>

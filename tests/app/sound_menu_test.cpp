@@ -6,6 +6,7 @@
 #include "app/QuorvelDlg.h"
 #include "audio/AudioSource.h"
 #include "render/Bounce.h"
+#include "sound/headdata.h"
 #include "sound/output.h"
 #include "sound/testing.h"
 #include "testenv.h"
@@ -52,6 +53,8 @@ protected:
         dlg.reset();
         ui::SetPromptService(nullptr);
         SaveOutputChoice(sound::OutputMode::Configured);
+        SaveHeadDataChoice({});
+        sound::SetHeadData({});
         sound::SetOutputMode(sound::OutputMode::Configured);
         SaveLayoutChoice(render::Layout::Stereo);
     }
@@ -109,10 +112,12 @@ TEST_F(SoundMenu, OutputChoiceIsHeardAtOnceShownAndRemembered) {
               (std::vector<std::string>{"Close", "", "Output", "Glide between samples", "Export layout",
                                         "Export sound…", "Renderer link…", "", "&About Quorvel..."}));
     EXPECT_EQ(CMenu::Popup(items[2]), &dlg->m_menuOutput);
-    ASSERT_EQ(dlg->m_menuOutput.GetMenuItemCount(), 3);
+    ASSERT_EQ(dlg->m_menuOutput.GetMenuItemCount(), 6);
     EXPECT_EQ(dlg->m_menuOutput.GetMenuString(0), "As the sound system is configured");
     EXPECT_EQ(dlg->m_menuOutput.GetMenuString(1), "Headphones (HRTF)");
     EXPECT_EQ(dlg->m_menuOutput.GetMenuString(2), "Speakers");
+    EXPECT_EQ(dlg->m_menuOutput.GetMenuString(4), "Headphones data set…");
+    EXPECT_EQ(dlg->m_menuOutput.GetMenuString(5), "Built-in");
     EXPECT_EQ(Checked(), IDM_OUTPUT_CONFIGURED);
 
     dlg->OnSysCommand(IDM_OUTPUT_SPEAKERS, 0);
@@ -148,6 +153,74 @@ TEST_F(SoundMenu, RefusedHeadphonesAreSaidOnceAndStayOnSpeakers) {
     EXPECT_EQ(Checked(), IDM_OUTPUT_SPEAKERS);
     EXPECT_LT(EarsAtTheRight().first, -60.0);
     EXPECT_EQ(prompts.messages.size(), 1u);
+}
+
+// A data set of the listener's own: chosen in a file dialog, named in the menu, mixed at once and
+// remembered; a file that cannot be used is said with its reason and changes nothing.
+TEST_F(SoundMenu, HeadDataSetIsChosenNamedAndRemembered) {
+    const std::string kemar = "/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa";
+    const std::string bad = outDir + "/notes.sofa";
+    testenv::WriteFile(bad, "not a data set");
+    Start();
+    auto builtInChecked = [&] {
+        return (dlg->m_menuOutput.GetMenuState(IDM_OUTPUT_BUILT_IN, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    };
+    EXPECT_TRUE(builtInChecked());
+
+    prompts.fileAnswers = {kemar};
+    dlg->OnSysCommand(IDM_OUTPUT_HEAD_DATA, 0);
+    ASSERT_EQ(prompts.fileDialogs.size(), 1u);
+    EXPECT_TRUE(prompts.fileDialogs[0].open);
+    EXPECT_NE(prompts.fileDialogs[0].filter.find("*.sofa"), std::string::npos);
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(dlg->m_menuOutput.GetMenuString(1), "Headphones (HRTF): MIT_KEMAR_normal_pinna");
+    // Choosing a data set asks for headphones, and the playing sound is heard with it.
+    EXPECT_EQ(Checked(), IDM_OUTPUT_HEADPHONES);
+    EXPECT_FALSE(builtInChecked());
+    EXPECT_EQ(sound::CurrentOutput().hrtfSpecifier.rfind("MIT_KEMAR_normal_pinna-", 0), 0u);
+    EXPECT_GT(EarsAtTheRight().first, -60.0);
+    EXPECT_EQ(LoadHeadDataChoice().toStdString(), kemar);
+
+    prompts.fileAnswers = {bad};
+    dlg->OnSysCommand(IDM_OUTPUT_HEAD_DATA, 0);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].text.find("not a SOFA file"), std::string::npos)
+        << prompts.messages[0].text;
+    EXPECT_NE(prompts.messages[0].text.find("notes.sofa"), std::string::npos) << prompts.messages[0].text;
+    EXPECT_EQ(sound::GetHeadData(), kemar);
+    EXPECT_EQ(dlg->m_menuOutput.GetMenuString(1), "Headphones (HRTF): MIT_KEMAR_normal_pinna");
+    EXPECT_EQ(LoadHeadDataChoice().toStdString(), kemar);
+    prompts.fileAnswers = {""}; // cancelled
+    dlg->OnSysCommand(IDM_OUTPUT_HEAD_DATA, 0);
+    EXPECT_EQ(sound::GetHeadData(), kemar);
+
+    // The next start mixes with it from the first sound on.
+    dlg->DestroyWindow();
+    sound::SetHeadData({});
+    dlg = std::make_unique<CQuorvelDlg>();
+    ASSERT_TRUE(dlg->Create());
+    EXPECT_EQ(sound::GetHeadData(), kemar);
+    EXPECT_EQ(dlg->m_menuOutput.GetMenuString(1), "Headphones (HRTF): MIT_KEMAR_normal_pinna");
+    EXPECT_EQ(Checked(), IDM_OUTPUT_HEADPHONES);
+
+    dlg->OnSysCommand(IDM_OUTPUT_BUILT_IN, 0);
+    EXPECT_EQ(sound::GetHeadData(), "");
+    EXPECT_EQ(dlg->m_menuOutput.GetMenuString(1), "Headphones (HRTF)");
+    EXPECT_TRUE(builtInChecked());
+    EXPECT_EQ(Checked(), IDM_OUTPUT_HEADPHONES);
+    EXPECT_EQ(LoadHeadDataChoice(), QString());
+    EXPECT_EQ(prompts.messages.size(), 1u);
+
+    // A remembered file that cannot be read at start is said, and stays remembered for when it can.
+    SaveHeadDataChoice(QString::fromStdString(bad));
+    dlg->DestroyWindow();
+    dlg = std::make_unique<CQuorvelDlg>();
+    ASSERT_TRUE(dlg->Create());
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_NE(prompts.messages[1].text.find("notes.sofa"), std::string::npos) << prompts.messages[1].text;
+    EXPECT_EQ(sound::GetHeadData(), "");
+    EXPECT_TRUE(builtInChecked());
+    EXPECT_EQ(LoadHeadDataChoice().toStdString(), bad);
 }
 
 TEST_F(SoundMenu, ExportWithoutAPathSaysThereIsNothingToExport) {

@@ -12,7 +12,8 @@
 
 int main(int argc, char** argv) {
     const std::string root = testenv::Root();
-    for (const char* var : {"XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+    for (const char* var :
+         {"XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"}) {
         std::string dir = root + "/" + var;
         QDir().mkpath(QString::fromStdString(dir));
         // The runtime folder is the user's alone, as the session gives it.

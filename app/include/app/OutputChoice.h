@@ -14,3 +14,6 @@ QString OutputChoiceName(sound::OutputMode mode);
 // keeps each sample for its 50 ms.
 bool LoadGlideChoice();
 void SaveGlideChoice(bool glide);
+// The headphones data set (a .sofa file) the user chose, "" for OpenAL Soft's built-in data.
+QString LoadHeadDataChoice();
+void SaveHeadDataChoice(const QString& sofaFile);

@@ -41,6 +41,8 @@ constexpr UINT IDM_OUTPUT_CONFIGURED = 0x0150, IDM_OUTPUT_HEADPHONES = 0x0160, I
                IDM_EXPORT_SOUND = 0x0180, IDM_GLIDE = 0x0190;
 // Export layout: one command per layout, in the order of render::LAYOUTS.
 constexpr UINT IDM_LAYOUT_FIRST = 0x0200, IDM_LAYOUT_STEP = 0x0010, IDM_LAYOUT_LAST = 0x0260;
+// Output: the headphones data set of the listener's choosing, and back to the built-in one.
+constexpr UINT IDM_OUTPUT_HEAD_DATA = 0x0510, IDM_OUTPUT_BUILT_IN = 0x0520;
 constexpr UINT_PTR TIMER_RECORD = 1;
 constexpr UINT_PTR TIMER_PLAY = 2;
 
@@ -103,6 +105,11 @@ public:
     // Applies an Output command (IDM_OUTPUT_*) to the playing sound; `remember` keeps it for the
     // next start. A refused HRTF is said once and the menu shows speakers.
     void OnOutputChoice(UINT id, bool remember = true);
+    // "Headphones data set…" (a .sofa file) or "Built-in"; a file that cannot be used is said
+    // with its reason and the data set in force stays.
+    void OnHeadDataChoice(UINT id);
+    bool UseHeadData(const std::string& sofaFile, bool remember);
+    void ShowHeadData();
     void OnExportSound();
     // Checks an Export layout command (IDM_LAYOUT_*) and keeps it for later exports and starts.
     void OnLayoutChoice(UINT id);

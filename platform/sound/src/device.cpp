@@ -3,6 +3,7 @@
 
 #include "device.h"
 #include "seams.h"
+#include "sofa.h"
 
 #include <AL/alext.h>
 
@@ -157,23 +158,28 @@ ALCint DataSetOfRate(const Device& dev, int rate) {
     const std::string wanted = std::to_string(rate);
     for (ALCint i = 0; i < count; ++i) {
         const ALCchar* spec = name(dev.alcDevice, ALC_HRTF_SPECIFIER_SOFT, i);
-        if (spec && std::string(spec).find(wanted) != std::string::npos)
+        if (spec && !IsConvertedHeadData(spec) && std::string(spec).find(wanted) != std::string::npos)
             return i;
     }
     return -1;
 }
 
-// The attribute list for `mode`: the device's own attributes plus the HRTF request.
-std::vector<ALCint> WithMode(const Device& dev, OutputMode mode) {
+// The attribute list for `mode`: the device's own attributes plus the HRTF request and its data set.
+std::vector<ALCint> WithMode(Device& dev, OutputMode mode) {
     std::vector<ALCint> all = dev.attrs;
     if (mode != OutputMode::Configured) {
         all.push_back(ALC_HRTF_SOFT);
         all.push_back(mode == OutputMode::Headphones ? ALC_TRUE : ALC_FALSE);
     }
     if (mode != OutputMode::Speakers) {
-        if (const ALCint id = DataSetOfRate(dev, AskedRate(dev.attrs)); id >= 0) {
-            all.push_back(ALC_HRTF_ID_SOFT);
-            all.push_back(id);
+        const size_t before = all.size();
+        AddHeadData(dev, all);
+        // No data set of the user's: the built-in one of the device's rate.
+        if (all.size() == before) {
+            if (const ALCint id = DataSetOfRate(dev, AskedRate(dev.attrs)); id >= 0) {
+                all.push_back(ALC_HRTF_ID_SOFT);
+                all.push_back(id);
+            }
         }
     }
     all.push_back(0);
@@ -188,6 +194,7 @@ void ReadBack(Device& dev, OutputMode mode) {
     dev.output.hrtf = on == ALC_TRUE;
     dev.output.refused = false;
     dev.output.status = HrtfStatusName(status);
+    ReadBackHeadData(dev);
 }
 
 // Headphones that OpenAL Soft cannot give (no data set for the rate, a device that is not
@@ -345,7 +352,8 @@ HRESULT OpenDevice(std::shared_ptr<Device>& out) {
     return DS_OK;
 }
 
-HRESULT OpenOfflineDevice(int rate, OutputMode mode, std::shared_ptr<Device>& out, ALCint channels) {
+HRESULT OpenOfflineDevice(int rate, OutputMode mode, std::shared_ptr<Device>& out, ALCint channels,
+                          const std::string& headData) {
     auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
         alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     if (!open)
@@ -356,6 +364,7 @@ HRESULT OpenOfflineDevice(int rate, OutputMode mode, std::shared_ptr<Device>& ou
         return DSERR_NODRIVER;
     dev->attrs = {ALC_FORMAT_CHANNELS_SOFT, channels,      ALC_FORMAT_TYPE_SOFT,
                   ALC_FLOAT_SOFT,           ALC_FREQUENCY, rate};
+    dev->headData = headData;
     if (HRESULT hr = CreateContext(*dev, mode); FAILED(hr))
         return hr;
     out = std::move(dev);

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace sound::detail {
@@ -28,6 +29,10 @@ struct Device {
     // The attributes the device was opened with, less the HRTF request (a reset repeats them).
     std::vector<ALCint> attrs;
     OutputState output;
+    // The SOFA data set a bounce's device mixes headphones with ("" for the built-in data); the
+    // devices that follow the choice take the process-wide one. `wantedHrtf` is its list entry.
+    std::string headData;
+    std::string wantedHrtf;
     float rolloff = 1.0f;
     std::set<Voice*> voices3D;
 
@@ -50,9 +55,9 @@ private:
 // Opens the output device (or the test loopback device) with a short mixing period.
 HRESULT OpenDevice(std::shared_ptr<Device>& out);
 // Opens a loopback device of its own (float at `rate`, stereo unless `channels` names another
-// loopback format) for the bounce.
+// loopback format, with the head data set `headData` for headphones) for the bounce.
 HRESULT OpenOfflineDevice(int rate, OutputMode mode, std::shared_ptr<Device>& out,
-                          ALCint channels = ALC_STEREO_SOFT);
+                          ALCint channels = ALC_STEREO_SOFT, const std::string& headData = {});
 // Resets the device in place for `mode` (sources keep playing) and reads back what it mixes with.
 void ResetDevice(Device& dev, OutputMode mode);
 // The output devices that follow the choice (output.cpp keeps them): remembering one returns the
@@ -61,6 +66,15 @@ OutputMode RememberOutputDevice(Device* dev);
 void ForgetOutputDevice(Device* dev);
 std::string HrtfStatusName(int status);
 void ForgetThreadDevice();
+// The rates of the devices that follow the choice, and a reset of each under the current choice
+// (the state of the last); output.cpp keeps them.
+std::vector<int> OutputDeviceRates();
+OutputState ResetOutputDevices();
+// The data set of the device into its attribute list (headdata.cpp), and what it mixes with after
+// a reset.
+int DeviceRate(const Device& dev);
+void AddHeadData(Device& dev, std::vector<ALCint>& attrs);
+void ReadBackHeadData(Device& dev);
 
 // A secondary buffer's samples and the OpenAL source that plays them. Shared by the buffer and
 // its 3D interface, so either may be released first.

@@ -44,6 +44,31 @@ void ForgetOutputDevice(Device* dev) {
     c.devices.erase(std::remove(c.devices.begin(), c.devices.end(), dev), c.devices.end());
 }
 
+std::vector<int> OutputDeviceRates() {
+    Choice& c = TheChoice();
+    std::lock_guard<std::mutex> hold(c.lock);
+    std::vector<int> rates;
+    for (Device* dev : c.devices)
+        if (const int rate = DeviceRate(*dev);
+            rate > 0 && std::find(rates.begin(), rates.end(), rate) == rates.end())
+            rates.push_back(rate);
+    return rates;
+}
+
+OutputState ResetOutputDevices() {
+    Choice& c = TheChoice();
+    std::lock_guard<std::mutex> hold(c.lock);
+    OutputState state;
+    state.requested = c.mode;
+    for (Device* dev : c.devices) {
+        if (!dev->context)
+            continue;
+        ResetDevice(*dev, c.mode);
+        state = dev->output;
+    }
+    return state;
+}
+
 } // namespace detail
 
 OutputState SetOutputMode(OutputMode mode) {
@@ -91,16 +116,16 @@ struct OfflineDevice::Impl {
 };
 
 HRESULT OfflineDevice::Open(int rate, OutputMode mode, std::unique_ptr<OfflineDevice>& out,
-                            OutputState* state, MixChannels channels) {
+                            OutputState* state, MixChannels channels, const std::string& headData) {
     if (rate < int(DSBFREQUENCY_MIN) || rate > int(DSBFREQUENCY_MAX))
         return DSERR_INVALIDPARAM;
     std::shared_ptr<detail::Device> dev;
-    if (HRESULT hr = detail::OpenOfflineDevice(rate, mode, dev, detail::LoopbackChannels(channels));
+    if (HRESULT hr = detail::OpenOfflineDevice(rate, mode, dev, detail::LoopbackChannels(channels), headData);
         FAILED(hr))
         return hr;
     if (state)
         *state = dev->output;
-    if (dev->output.refused)
+    if (dev->output.refused || !dev->output.dataSetError.empty())
         return DSERR_UNSUPPORTED;
     std::unique_ptr<OfflineDevice> made(new OfflineDevice);
     made->m_impl = std::make_shared<Impl>();

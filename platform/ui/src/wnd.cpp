@@ -368,6 +368,14 @@ UINT CMenu::CheckMenuItem(UINT id, UINT check) {
     return previous;
 }
 
+bool CMenu::ModifyMenu(UINT position, UINT flags, UINT_PTR newId, const std::string& text) {
+    Item* item = const_cast<Item*>(FindItem(m_items, position, flags));
+    if (!item)
+        return false;
+    *item = {flags & ~MF_BYPOSITION, newId, text};
+    return true;
+}
+
 UINT CMenu::GetMenuState(UINT id, UINT flags) const {
     const Item* item = FindItem(m_items, id, flags);
     return item ? item->flags : 0xFFFFFFFF;

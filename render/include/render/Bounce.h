@@ -22,6 +22,8 @@ struct BounceSettings {
     bool step = false;
     // Stereo follows `output`; the other layouts mix for their speakers or encode Ambisonics.
     Layout layout = Layout::Stereo;
+    // A SOFA head-related data set for headphones; empty: OpenAL Soft's built-in data.
+    std::string hrtf;
 };
 
 // Reads a path file (.a3d or the work file) with the window's reader. False with a one-line

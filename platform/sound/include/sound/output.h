@@ -25,6 +25,10 @@ struct OutputState {
     // `status` names the reason ("ALC_HRTF_UNSUPPORTED_FORMAT_SOFT", ...).
     bool refused = false;
     std::string status;
+    // The data set OpenAL Soft mixes headphones with (its list entry), when it does.
+    std::string hrtfSpecifier;
+    // A chosen SOFA data set this device could not take, and why; it mixes with the one before.
+    std::string dataSetError;
 };
 
 // Applies at once to every open output device (reset in place: playing sounds go on) and to every
@@ -60,9 +64,11 @@ public:
     OfflineDevice& operator=(const OfflineDevice&) = delete;
 
     // DS_OK, DSERR_NODRIVER without the loopback extension, DSERR_UNSUPPORTED when headphones were
-    // asked for and refused (`state` then names the status).
+    // asked for and refused (`state` then names the status), or when the SOFA data set `headData`
+    // cannot be used (`state->dataSetError` says why).
     static HRESULT Open(int rate, OutputMode mode, std::unique_ptr<OfflineDevice>& out,
-                        OutputState* state = nullptr, MixChannels channels = MixChannels::Stereo);
+                        OutputState* state = nullptr, MixChannels channels = MixChannels::Stereo,
+                        const std::string& headData = {});
 
     // Borrowed; valid while this object lives. Buffers made on it may outlive it.
     IDirectSound* DirectSound() const { return m_ds; }

@@ -194,6 +194,8 @@ public:
     // With MF_POPUP, `id` is the submenu (a CMenu*, not owned, outliving this menu).
     bool AppendMenu(UINT flags, UINT_PTR id = 0, const std::string& text = {});
     UINT CheckMenuItem(UINT id, UINT check); // returns the previous state, or 0xFFFFFFFF
+    // Replaces an item (by command, or MF_BYPOSITION) with the new flags, command and text.
+    bool ModifyMenu(UINT position, UINT flags, UINT_PTR newId, const std::string& text);
     UINT GetMenuState(UINT id, UINT flags) const;
     int GetMenuItemCount() const;
     std::string GetMenuString(int pos) const; // by position
