@@ -53,8 +53,9 @@ void CQuorvelDlg::AddSoundMenu(CMenu* sysMenu) {
     for (const OutputItem& item : kOutputItems)
         m_menuOutput.AppendMenu(MF_STRING, item.command, Tr(item.text));
     sysMenu->AppendMenu(MF_SEPARATOR);
-    sysMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&m_menuOutput), Tr("Output"));
-    sysMenu->AppendMenu(MF_STRING, IDM_EXPORT_SOUND, Tr("Export sound…"));
+    sysMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&m_menuOutput),
+                        Tr(QT_TRANSLATE_NOOP("CQuorvelDlg", "Output")));
+    sysMenu->AppendMenu(MF_STRING, IDM_EXPORT_SOUND, Tr(QT_TRANSLATE_NOOP("CQuorvelDlg", "Export sound…")));
     // The remembered choice applies from the start; it is already the one remembered.
     const sound::OutputMode remembered = LoadOutputChoice();
     for (const OutputItem& item : kOutputItems)
@@ -96,7 +97,8 @@ void CQuorvelDlg::OnExportSound() {
     if (!win::FileExists(request.pathFile) ||
         !render::ReadBouncePath(request.pathFile, path, error, &problem)) {
         if (path.samples.empty()) {
-            AfxMessageBox(Tr("There is nothing to export: record a path or load one first."),
+            AfxMessageBox(Tr(QT_TRANSLATE_NOOP(
+                              "CQuorvelDlg", "There is nothing to export: record a path or load one first.")),
                           MB_OK | MB_ICONINFORMATION);
             return;
         }
@@ -127,7 +129,7 @@ void CQuorvelDlg::OnExportSound() {
         done = true;
     });
     ui::ProgressRequest box;
-    box.caption = Tr("Export sound");
+    box.caption = Tr(QT_TRANSLATE_NOOP("CQuorvelDlg", "Export sound"));
     box.text = QCoreApplication::translate("CQuorvelDlg", "Rendering %1…")
                    .arg(QString::fromStdString(request.output))
                    .toStdString();

@@ -24,9 +24,6 @@ namespace render {
 
 namespace {
 
-QString Tr(const char* text) {
-    return QCoreApplication::translate("Bounce", text);
-}
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
@@ -38,17 +35,23 @@ constexpr int kUpdatesPerSample = 15;
 bool ReadWhole(const std::string& file, std::string& bytes, std::string& error) {
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec)) {
-        error = Tr("Cannot read %1: it is a folder").arg(Q(file)).toStdString();
+        error = QCoreApplication::translate("Bounce", "Cannot read %1: it is a folder")
+                    .arg(Q(file))
+                    .toStdString();
         return false;
     }
     QFile in(Q(file));
     if (!in.open(QIODevice::ReadOnly)) {
-        error = Tr("Cannot read %1: %2").arg(Q(file), in.errorString()).toStdString();
+        error = QCoreApplication::translate("Bounce", "Cannot read %1: %2")
+                    .arg(Q(file), in.errorString())
+                    .toStdString();
         return false;
     }
     const QByteArray all = in.readAll();
     if (in.error() != QFileDevice::NoError) {
-        error = Tr("Cannot read %1: %2").arg(Q(file), in.errorString()).toStdString();
+        error = QCoreApplication::translate("Bounce", "Cannot read %1: %2")
+                    .arg(Q(file), in.errorString())
+                    .toStdString();
         return false;
     }
     bytes.assign(all.constData(), size_t(all.size()));
@@ -79,20 +82,24 @@ public:
 
     bool Open(const std::string& soundFile, const BounceSettings& s, std::string& error) {
         if (s.rate != 44100 && s.rate != 48000) {
-            error = Tr("The rate must be 44100 or 48000, not %1").arg(s.rate).toStdString();
+            error = QCoreApplication::translate("Bounce", "The rate must be 44100 or 48000, not %1")
+                        .arg(s.rate)
+                        .toStdString();
             return false;
         }
         sound::OutputState state;
         HRESULT hr = sound::OfflineDevice::Open(s.rate, s.output, m_device, &state);
         if (hr == DSERR_UNSUPPORTED && state.refused) {
-            error = Tr("Headphones (HRTF) are not available at %1 Hz: %2")
+            error = QCoreApplication::translate("Bounce", "Headphones (HRTF) are not available at %1 Hz: %2")
                         .arg(s.rate)
                         .arg(Q(state.status))
                         .toStdString();
             return false;
         }
         if (FAILED(hr)) {
-            error = Tr("No offline sound device: %1").arg(GetErrorName(hr)).toStdString();
+            error = QCoreApplication::translate("Bounce", "No offline sound device: %1")
+                        .arg(GetErrorName(hr))
+                        .toStdString();
             return false;
         }
         IDirectSound* ds = m_device->DirectSound();
@@ -101,7 +108,9 @@ public:
         if (hr == DS_OK)
             hr = m_primary->QueryInterface(IID_IDirectSound3DListener, reinterpret_cast<void**>(&m_listener));
         if (hr != DS_OK) {
-            error = Tr("The sound layer refused the listener: %1").arg(GetErrorName(hr)).toStdString();
+            error = QCoreApplication::translate("Bounce", "The sound layer refused the listener: %1")
+                        .arg(GetErrorName(hr))
+                        .toStdString();
             return false;
         }
         // As the program's listener is made, then placed.
@@ -114,11 +123,15 @@ public:
         BYTE* samples = CAudioSource::ReadWaveFile(soundFile.c_str(), &info, WAVE_MAX_DATA_BYTES);
         if (!samples && info.dwDataSize > WAVE_MAX_DATA_BYTES) {
             // Refused from its head, as the program refuses it: its samples are never read.
-            error = Tr("The sound %1 is too long for one sound buffer").arg(Q(soundFile)).toStdString();
+            error = QCoreApplication::translate("Bounce", "The sound %1 is too long for one sound buffer")
+                        .arg(Q(soundFile))
+                        .toStdString();
             return false;
         }
         if (!samples) {
-            error = Tr("The sound %1 could not be loaded").arg(Q(soundFile)).toStdString();
+            error = QCoreApplication::translate("Bounce", "The sound %1 could not be loaded")
+                        .arg(Q(soundFile))
+                        .toStdString();
             return false;
         }
         WAVEFORMATEX format = WaveFormatOf(info);
@@ -137,7 +150,7 @@ public:
         if (hr == DS_OK)
             hr = m_buffer->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&m_buffer3D));
         if (hr != DS_OK) {
-            error = Tr("The sound %1 is refused by the sound layer: %2")
+            error = QCoreApplication::translate("Bounce", "The sound %1 is refused by the sound layer: %2")
                         .arg(Q(soundFile))
                         .arg(GetErrorName(hr))
                         .toStdString();
@@ -170,7 +183,7 @@ bool Run(const BouncePath& path, const BounceSettings& s, std::string& error, co
          const std::function<bool(const float*, int)>& sink) {
     error.clear();
     if (path.samples.empty()) {
-        error = Tr("The path has no samples").toStdString();
+        error = QCoreApplication::translate("Bounce", "The path has no samples").toStdString();
         return false;
     }
     Mixer mixer;
@@ -183,7 +196,9 @@ bool Run(const BouncePath& path, const BounceSettings& s, std::string& error, co
     const PathSample& first = path.samples.front();
     mixer.Place(first.x, first.y, first.z);
     if (!mixer.Start()) {
-        error = Tr("The sound %1 could not be started").arg(Q(path.sound)).toStdString();
+        error = QCoreApplication::translate("Bounce", "The sound %1 could not be started")
+                    .arg(Q(path.sound))
+                    .toStdString();
         return false;
     }
     for (size_t i = 0; i < path.samples.size(); ++i) {
@@ -300,13 +315,18 @@ bool ReadBouncePath(const std::string& file, BouncePath& path, std::string& erro
     const auto sound = doc.Get(A3D_SECTION_PATHNAME, A3D_KEY_PATHNAME);
     if (!sound) {
         why = PathProblem::NoSound;
-        error = Tr("%1 names no sound: it has no [PathName] entry PN").arg(Q(file)).toStdString();
+        error = QCoreApplication::translate("Bounce", "%1 names no sound: it has no [PathName] entry PN")
+                    .arg(Q(file))
+                    .toStdString();
         return false;
     }
     path.sound = std::string(sound->substr(0, A3D_VALUE_BUFFER - 1));
     if (path.samples.empty()) {
         why = PathProblem::NoSamples;
-        error = Tr("%1 holds no recorded positions (no REC00 under [A3dRecPos])").arg(Q(file)).toStdString();
+        error = QCoreApplication::translate("Bounce",
+                                            "%1 holds no recorded positions (no REC00 under [A3dRecPos])")
+                    .arg(Q(file))
+                    .toStdString();
         return false;
     }
     why = PathProblem::None;
@@ -334,31 +354,40 @@ BounceResult Bounce(const BounceRequest& r, const Progress& progress) {
     if (!r.sound.empty())
         path.sound = r.sound;
     if (r.output.empty()) {
-        result.error = Tr("No output file was named").toStdString();
+        result.error = QCoreApplication::translate("Bounce", "No output file was named").toStdString();
         return result;
     }
     if (SameFile(r.output, r.pathFile)) {
-        result.error = Tr("The output %1 is the path file itself").arg(Q(r.output)).toStdString();
+        result.error = QCoreApplication::translate("Bounce", "The output %1 is the path file itself")
+                           .arg(Q(r.output))
+                           .toStdString();
         return result;
     }
     if (SameFile(r.output, path.sound)) {
-        result.error = Tr("The output %1 is the path's sound itself").arg(Q(r.output)).toStdString();
+        result.error = QCoreApplication::translate("Bounce", "The output %1 is the path's sound itself")
+                           .arg(Q(r.output))
+                           .toStdString();
         return result;
     }
     const int64_t frames = BounceFrames(path, r.settings.rate);
     if (frames * (r.floatSamples ? 8 : 4) > int64_t(0xFFFFFFFFu) - 64) {
-        result.error = Tr("The path is too long for a WAV file").toStdString();
+        result.error =
+            QCoreApplication::translate("Bounce", "The path is too long for a WAV file").toStdString();
         return result;
     }
     std::error_code ec;
     if (std::filesystem::is_directory(r.output, ec)) {
-        result.error = Tr("Cannot write %1: it is a folder").arg(Q(r.output)).toStdString();
+        result.error = QCoreApplication::translate("Bounce", "Cannot write %1: it is a folder")
+                           .arg(Q(r.output))
+                           .toStdString();
         return result;
     }
     // Written beside the chosen name and renamed over it only when whole.
     QSaveFile out(Q(r.output));
     if (!out.open(QIODevice::WriteOnly)) {
-        result.error = Tr("Cannot write %1: %2").arg(Q(r.output), out.errorString()).toStdString();
+        result.error = QCoreApplication::translate("Bounce", "Cannot write %1: %2")
+                           .arg(Q(r.output), out.errorString())
+                           .toStdString();
         return result;
     }
     const std::string head = WaveHead(r.settings.rate, r.floatSamples, frames);
@@ -376,7 +405,9 @@ BounceResult Bounce(const BounceRequest& r, const Progress& progress) {
     if (!mixed || !written) {
         out.cancelWriting();
         if (!written)
-            result.error = Tr("Cannot write %1: %2").arg(Q(r.output), out.errorString()).toStdString();
+            result.error = QCoreApplication::translate("Bounce", "Cannot write %1: %2")
+                               .arg(Q(r.output), out.errorString())
+                               .toStdString();
         else
             result.error = mixError;
         result.cancelled = result.error.empty();
@@ -386,12 +417,16 @@ BounceResult Bounce(const BounceRequest& r, const Progress& progress) {
         const std::string fact = FactChunk(frames);
         if (out.write(fact.data(), qint64(fact.size())) != qint64(fact.size())) {
             out.cancelWriting();
-            result.error = Tr("Cannot write %1: %2").arg(Q(r.output), out.errorString()).toStdString();
+            result.error = QCoreApplication::translate("Bounce", "Cannot write %1: %2")
+                               .arg(Q(r.output), out.errorString())
+                               .toStdString();
             return result;
         }
     }
     if (!out.commit()) {
-        result.error = Tr("Cannot write %1: %2").arg(Q(r.output), out.errorString()).toStdString();
+        result.error = QCoreApplication::translate("Bounce", "Cannot write %1: %2")
+                           .arg(Q(r.output), out.errorString())
+                           .toStdString();
         return result;
     }
     result.ok = true;
