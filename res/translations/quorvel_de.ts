@@ -2,6 +2,85 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>Bounce</name>
+    <message>
+        <source>Cannot read %1: it is a folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The rate must be 44100 or 48000, not %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Headphones (HRTF) are not available at %1 Hz: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No offline sound device: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound layer refused the listener: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound %1 is too long for one sound buffer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound %1 could not be loaded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound %1 is refused by the sound layer: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The path has no samples</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound %1 could not be started</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 names no sound: it has no [PathName] entry PN</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 holds no recorded positions (no REC00 under [A3dRecPos])</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No output file was named</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The output %1 is the path file itself</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The output %1 is the path&apos;s sound itself</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The path is too long for a WAV file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot write %1: it is a folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CAudioDevice</name>
     <message>
         <source>A3d Error ---&gt; %1
@@ -217,6 +296,17 @@ Auf und Ab wählen; ein Doppelklick bearbeitet den Eintrag.</translation>
     <message>
         <source>Write the list back into the path, and into the .a3d file last loaded.</source>
         <translation>Die Liste in den Weg zurückschreiben, und in die zuletzt geladene .a3d-Datei.</translation>
+    </message>
+</context>
+<context>
+    <name>CLinkDlg</name>
+    <message>
+        <source>Enter the host name or address of the renderer.</source>
+        <translation>Geben Sie den Rechnernamen oder die Adresse des Renderers ein.</translation>
+    </message>
+    <message>
+        <source>Enter the metres per sound unit as a number above 0 and at most 1000.</source>
+        <translation>Geben Sie die Meter je Klangeinheit als Zahl über 0 und höchstens 1000 ein.</translation>
     </message>
 </context>
 <context>
@@ -614,6 +704,46 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
         <source>The path of an earlier session was not saved. It has been kept as %1.</source>
         <translation>Der Weg einer früheren Sitzung war nicht gespeichert. Er wurde als %1 aufbewahrt.</translation>
     </message>
+    <message>
+        <source>As the sound system is configured</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Headphones (HRTF)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Speakers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export sound…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Headphones (HRTF) are not available (%1): the sound stays on speakers.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is nothing to export: record a path or load one first.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export sound</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rendering %1…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sound could not be exported: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -653,6 +783,74 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
         <source>Show the version and exit.</source>
         <translation>Die Version zeigen und beenden.</translation>
     </message>
+    <message>
+        <source>Bounce the path in FILE.a3d to a WAV file, without a window, and exit.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The WAV file --render writes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Render for headphones (HRTF).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Render for speakers (stereo panning).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The distance range: 30 (SMALL, the default), 40 or 50.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sample rate: 48000 (the default) or 44100.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep PLAY&apos;s 50 ms steps instead of gliding between samples.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Write 32-bit float samples instead of 16-bit PCM.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show no progress on stderr.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--%1 needs --render.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--%1 can be given only once.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--render takes no FILE: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--render needs a path file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--render needs --output OUT.wav.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose --headphones or --speakers, not both.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--distance must be 30, 40 or 50, not %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>--rate must be 44100 or 48000, not %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>OneCopy</name>
@@ -679,42 +877,9 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
         <source>Save As</source>
         <translation>Speichern unter</translation>
     </message>
-</context>
-<context>
-    <name>StartUp</name>
     <message>
-        <source>%1: no such file.</source>
-        <translation>%1: keine solche Datei.</translation>
-    </message>
-    <message>
-        <source>%1 is a folder; Quorvel opens a .wav sound or an .a3d path.</source>
-        <translation>%1 ist ein Ordner; Quorvel öffnet einen .wav-Klang oder einen .a3d-Weg.</translation>
-    </message>
-    <message>
-        <source>%1 is neither a .wav sound nor an .a3d path; Quorvel opens only those.</source>
-        <translation>%1 ist weder ein .wav-Klang noch ein .a3d-Weg; Quorvel öffnet nur diese.</translation>
-    </message>
-    <message>
-        <source>%1 cannot be read (permission denied).</source>
-        <translation>%1 lässt sich nicht lesen (keine Berechtigung).</translation>
-    </message>
-</context>
-<context>
-    <name>main</name>
-    <message>
-        <source>quorvel: a graphical display is needed (none was found; is DISPLAY or WAYLAND_DISPLAY set?). quorvel --render works without one.</source>
-        <translation>quorvel: Eine grafische Anzeige wird gebraucht (keine gefunden; ist DISPLAY oder WAYLAND_DISPLAY gesetzt?). quorvel --render geht auch ohne.</translation>
-    </message>
-</context>
-<context>
-    <name>CLinkDlg</name>
-    <message>
-        <source>Enter the host name or address of the renderer.</source>
-        <translation>Geben Sie den Rechnernamen oder die Adresse des Renderers ein.</translation>
-    </message>
-    <message>
-        <source>Enter the metres per sound unit as a number above 0 and at most 1000.</source>
-        <translation>Geben Sie die Meter je Klangeinheit als Zahl über 0 und höchstens 1000 ein.</translation>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -754,6 +919,32 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
     <message>
         <source>The renderer at %1 has no source %2; the link is closed.</source>
         <translation>Der Renderer auf %1 hat keine Quelle %2; die Verbindung ist getrennt.</translation>
+    </message>
+</context>
+<context>
+    <name>StartUp</name>
+    <message>
+        <source>%1: no such file.</source>
+        <translation>%1: keine solche Datei.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder; Quorvel opens a .wav sound or an .a3d path.</source>
+        <translation>%1 ist ein Ordner; Quorvel öffnet einen .wav-Klang oder einen .a3d-Weg.</translation>
+    </message>
+    <message>
+        <source>%1 is neither a .wav sound nor an .a3d path; Quorvel opens only those.</source>
+        <translation>%1 ist weder ein .wav-Klang noch ein .a3d-Weg; Quorvel öffnet nur diese.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (permission denied).</source>
+        <translation>%1 lässt sich nicht lesen (keine Berechtigung).</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>quorvel: a graphical display is needed (none was found; is DISPLAY or WAYLAND_DISPLAY set?). quorvel --render works without one.</source>
+        <translation>quorvel: Eine grafische Anzeige wird gebraucht (keine gefunden; ist DISPLAY oder WAYLAND_DISPLAY gesetzt?). quorvel --render geht auch ohne.</translation>
     </message>
 </context>
 </TS>
