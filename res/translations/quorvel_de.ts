@@ -5,79 +5,79 @@
     <name>Bounce</name>
     <message>
         <source>Cannot read %1: it is a folder</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 lässt sich nicht lesen: Es ist ein Ordner</translation>
     </message>
     <message>
         <source>Cannot read %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 lässt sich nicht lesen: %2</translation>
     </message>
     <message>
         <source>The rate must be 44100 or 48000, not %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Abtastrate muss 44100 oder 48000 sein, nicht %1</translation>
     </message>
     <message>
         <source>Headphones (HRTF) are not available at %1 Hz: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Kopfhörer (HRTF) gibt es bei %1 Hz nicht: %2</translation>
     </message>
     <message>
         <source>No offline sound device: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Klanggerät für die Ausgabe in eine Datei: %1</translation>
     </message>
     <message>
         <source>The sound layer refused the listener: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Klangschicht hat den Hörer abgelehnt: %1</translation>
     </message>
     <message>
         <source>The sound %1 is too long for one sound buffer</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Klang %1 ist zu lang für einen Klangpuffer</translation>
     </message>
     <message>
         <source>The sound %1 could not be loaded</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Klang %1 konnte nicht geladen werden</translation>
     </message>
     <message>
         <source>The sound %1 is refused by the sound layer: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Klangschicht lehnt den Klang %1 ab: %2</translation>
     </message>
     <message>
         <source>The path has no samples</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Weg hat keine Positionen</translation>
     </message>
     <message>
         <source>The sound %1 could not be started</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Klang %1 konnte nicht gestartet werden</translation>
     </message>
     <message>
         <source>%1 names no sound: it has no [PathName] entry PN</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 nennt keinen Klang: Es fehlt der Eintrag PN unter [PathName]</translation>
     </message>
     <message>
         <source>%1 holds no recorded positions (no REC00 under [A3dRecPos])</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 enthält keine aufgenommenen Positionen (kein REC00 unter [A3dRecPos])</translation>
     </message>
     <message>
         <source>No output file was named</source>
-        <translation type="unfinished"></translation>
+        <translation>Es wurde keine Ausgabedatei genannt</translation>
     </message>
     <message>
         <source>The output %1 is the path file itself</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Ausgabe %1 ist die Wegdatei selbst</translation>
     </message>
     <message>
         <source>The output %1 is the path&apos;s sound itself</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Ausgabe %1 ist der Klang des Wegs selbst</translation>
     </message>
     <message>
         <source>The path is too long for a WAV file</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Weg ist zu lang für eine WAV-Datei</translation>
     </message>
     <message>
         <source>Cannot write %1: it is a folder</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 lässt sich nicht schreiben: Es ist ein Ordner</translation>
     </message>
     <message>
         <source>Cannot write %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 lässt sich nicht schreiben: %2</translation>
     </message>
 </context>
 <context>
@@ -706,43 +706,43 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
     </message>
     <message>
         <source>As the sound system is configured</source>
-        <translation type="unfinished"></translation>
+        <translation>Wie das Klangsystem eingestellt ist</translation>
     </message>
     <message>
         <source>Headphones (HRTF)</source>
-        <translation type="unfinished"></translation>
+        <translation>Kopfhörer (HRTF)</translation>
     </message>
     <message>
         <source>Speakers</source>
-        <translation type="unfinished"></translation>
+        <translation>Lautsprecher</translation>
     </message>
     <message>
         <source>Output</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgabe</translation>
     </message>
     <message>
         <source>Export sound…</source>
-        <translation type="unfinished"></translation>
+        <translation>Klang exportieren …</translation>
     </message>
     <message>
         <source>Headphones (HRTF) are not available (%1): the sound stays on speakers.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kopfhörer (HRTF) sind nicht verfügbar (%1): Der Klang bleibt auf den Lautsprechern.</translation>
     </message>
     <message>
         <source>There is nothing to export: record a path or load one first.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es gibt nichts zu exportieren: Nehmen Sie zuerst einen Weg auf oder laden Sie einen.</translation>
     </message>
     <message>
         <source>Export sound</source>
-        <translation type="unfinished"></translation>
+        <translation>Klang exportieren</translation>
     </message>
     <message>
         <source>Rendering %1…</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 wird berechnet …</translation>
     </message>
     <message>
         <source>The sound could not be exported: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Klang konnte nicht exportiert werden: %1</translation>
     </message>
 </context>
 <context>
@@ -785,71 +785,71 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
     </message>
     <message>
         <source>Bounce the path in FILE.a3d to a WAV file, without a window, and exit.</source>
-        <translation type="unfinished"></translation>
+        <translation>Den Weg in FILE.a3d ohne Fenster in eine WAV-Datei berechnen und beenden.</translation>
     </message>
     <message>
         <source>The WAV file --render writes.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die WAV-Datei, die --render schreibt.</translation>
     </message>
     <message>
         <source>Render for headphones (HRTF).</source>
-        <translation type="unfinished"></translation>
+        <translation>Für Kopfhörer berechnen (HRTF).</translation>
     </message>
     <message>
         <source>Render for speakers (stereo panning).</source>
-        <translation type="unfinished"></translation>
+        <translation>Für Lautsprecher berechnen (Stereo-Panorama).</translation>
     </message>
     <message>
         <source>The distance range: 30 (SMALL, the default), 40 or 50.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Entfernungsbereich: 30 (KLEIN, die Vorgabe), 40 oder 50.</translation>
     </message>
     <message>
         <source>The sample rate: 48000 (the default) or 44100.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Abtastrate: 48000 (die Vorgabe) oder 44100.</translation>
     </message>
     <message>
         <source>Keep PLAY&apos;s 50 ms steps instead of gliding between samples.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die 50-ms-Schritte von PLAY beibehalten, statt zwischen den Positionen zu gleiten.</translation>
     </message>
     <message>
         <source>Write 32-bit float samples instead of 16-bit PCM.</source>
-        <translation type="unfinished"></translation>
+        <translation>32-Bit-Gleitkomma-Abtastwerte schreiben statt 16-Bit-PCM.</translation>
     </message>
     <message>
         <source>Show no progress on stderr.</source>
-        <translation type="unfinished"></translation>
+        <translation>Keinen Fortschritt auf stderr zeigen.</translation>
     </message>
     <message>
         <source>--%1 needs --render.</source>
-        <translation type="unfinished"></translation>
+        <translation>--%1 braucht --render.</translation>
     </message>
     <message>
         <source>--%1 can be given only once.</source>
-        <translation type="unfinished"></translation>
+        <translation>--%1 darf nur einmal angegeben werden.</translation>
     </message>
     <message>
         <source>--render takes no FILE: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>--render nimmt keine FILE: %1</translation>
     </message>
     <message>
         <source>--render needs a path file.</source>
-        <translation type="unfinished"></translation>
+        <translation>--render braucht eine Wegdatei.</translation>
     </message>
     <message>
         <source>--render needs --output OUT.wav.</source>
-        <translation type="unfinished"></translation>
+        <translation>--render braucht --output OUT.wav.</translation>
     </message>
     <message>
         <source>Choose --headphones or --speakers, not both.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wählen Sie --headphones oder --speakers, nicht beides.</translation>
     </message>
     <message>
         <source>--distance must be 30, 40 or 50, not %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>--distance muss 30, 40 oder 50 sein, nicht %1.</translation>
     </message>
     <message>
         <source>--rate must be 44100 or 48000, not %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>--rate muss 44100 oder 48000 sein, nicht %1.</translation>
     </message>
 </context>
 <context>
@@ -879,7 +879,7 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
