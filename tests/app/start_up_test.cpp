@@ -155,6 +155,39 @@ TEST(CommandLine, EachCommandLineHasItsEffectAndExitCode) {
     EXPECT_FALSE(QFile::exists(q + "/state/quorvel/a3dsave.tmp"));
 }
 
+// Under a German locale everything the command line prints is German, from the first error on.
+TEST(CommandLine, UnderAGermanLocaleItsAnswersAreGerman) {
+    const std::string dir = Folder("german");
+    const QString q = QString::fromStdString(dir);
+    QProcessEnvironment env = Environment(Display::Offscreen, q + "/state");
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    struct Case {
+        QStringList args;
+        int exitCode;
+        std::string out, err; // found in stdout, in stderr
+    };
+    const Case cases[] = {
+        {{q + "/missing.wav"}, 2, "", "quorvel: " + dir + "/missing.wav: keine solche Datei.\n"},
+        {{"--help"}, 0, "Den Weg in FILE.a3d ohne Fenster in eine WAV-Datei", ""},
+        {{"--render", q + "/walk.a3d"}, 2, "", "quorvel: --render braucht --output OUT.wav."},
+        {{"--rate", "8000"}, 2, "", "quorvel: --rate braucht --render."},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = RunToEnd(c.args, env);
+        const std::string what = c.args.join(' ').toStdString();
+        EXPECT_EQ(r.exitCode, c.exitCode) << what << ": " << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << what << ": " << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << what << ": " << r.err;
+        // The usage names the program as users type it, whatever Qt's words around it.
+        const std::string& usage = r.out.empty() ? r.err : r.out;
+        if (c.exitCode == 0 || c.args.front().startsWith(u'-')) {
+            EXPECT_NE(usage.find(" quorvel ["), std::string::npos) << what << ": " << usage;
+        }
+    }
+}
+
 // A second start hands its file to the running copy and ends; the running copy opens it. The
 // second copy never clears or recovers the first one's work file.
 TEST(OneCopy, ALaterStartHandsItsFileToTheRunningCopy) {
