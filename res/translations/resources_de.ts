@@ -40,8 +40,8 @@
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <source>&amp;About Quorvel...</source>
-        <translation>&amp;Über Quorvel...</translation>
+        <source>&amp;About Quorvel…</source>
+        <translation>&amp;Über Quorvel…</translation>
     </message>
     <message>
         <source>Quorvel places one sound in space: open a WAV file, move the sound, record how it moves and play that back.
@@ -65,7 +65,7 @@ Output: how the sound reaches you: as the sound system is configured, on headpho
 Export sound…: renders the recorded path, as you would hear it, into a WAV file.
 Renderer link…: links Quorvel to an external renderer, which then follows the sound's position.
 Close: ends Quorvel.
-About Quorvel...: the version.</source>
+About Quorvel…: the version.</source>
         <translation>Quorvel setzt einen Klang in den Raum: Öffnen Sie eine WAV-Datei, bewegen Sie den Klang, nehmen Sie seine Bewegung auf und spielen Sie sie ab.
 
 OPEN: wählt eine WAV-Datei (8- oder 16-Bit-PCM, mono oder stereo), die Sie als Klang im Raum hören.
@@ -87,7 +87,7 @@ Output: wie der Klang Sie erreicht: wie das Tonsystem eingestellt ist, über Kop
 Export sound…: rechnet den aufgenommenen Weg, wie Sie ihn hören würden, in eine WAV-Datei.
 Renderer link…: verbindet Quorvel mit einem externen Renderer, der dann der Position des Klangs folgt.
 Close: beendet Quorvel.
-About Quorvel...: die Version.</translation>
+About Quorvel…: die Version.</translation>
     </message>
     <message>
         <source>Renderer link</source>

@@ -151,7 +151,7 @@ TEST_F(MainDialog, SystemMenuEndsWithTheAboutEntryWhichOpensTheAboutBox) {
     const auto& items = m_dlg->GetSystemMenu(false)->Items();
     ASSERT_GE(items.size(), 2u);
     EXPECT_EQ(items[items.size() - 2].flags & MF_SEPARATOR, MF_SEPARATOR);
-    EXPECT_EQ(items.back().text, "&About Quorvel...");
+    EXPECT_EQ(items.back().text, "&About Quorvel…");
     EXPECT_EQ(items.back().id, IDM_ABOUTBOX);
 
     std::string caption, text;
@@ -179,7 +179,7 @@ TEST_F(MainDialog, HelpShowsItsTextAndChangesNothingElse) {
     for (const char* line :
          {"OPEN:", "The 3-D view:", "TOP, FRONT, LEFT:", "X, Y, Z:", "DISTANCE:", "RECORD:", "PLAY:", "SAVE:",
           "OPEN A3D:", "EVENT LIST:", "EXIT:", "HELP:", "Output:", "Export sound\u2026:",
-          "Renderer link\u2026:", "Close:", "About Quorvel...:"})
+          "Renderer link\u2026:", "Close:", "About Quorvel…:"})
         EXPECT_NE(help.find(std::string("\n") + line + " "), std::string::npos) << line;
     ExpectPosition(0, 0, 0);
     EXPECT_FALSE(m_dlg->m_bRecording);

@@ -94,7 +94,7 @@ TEST(Translation, InGermanTheProgramSpeaksGerman) {
     EXPECT_EQ(ui::LoadDialogTemplate(m, 135)->caption, "Wert bearbeiten");
     CString about;
     about.LoadString(IDS_ABOUTBOX);
-    EXPECT_EQ(about, "&Über Quorvel...");
+    EXPECT_EQ(about, "&Über Quorvel…");
     EXPECT_EQ(HelpText().rfind("Quorvel setzt einen Klang in den Raum", 0), 0u) << HelpText();
     EXPECT_EQ(CQuorvelDlg::tr("LARGE").toStdString(), "GROSS");
     EXPECT_EQ(CQuorvelDlg::tr("3-D view").toStdString(), "3-D-Ansicht");
@@ -143,7 +143,7 @@ TEST(Translation, WithTheCLocaleTheTextsAreTheSystemsOwn) {
     EXPECT_EQ(ui::LoadDialogTemplate(m, kEventListDialog)->items[1].text, "X    Y    Z    (50ms Align)");
     CString about;
     about.LoadString(IDS_ABOUTBOX);
-    EXPECT_EQ(about, "&About Quorvel...");
+    EXPECT_EQ(about, "&About Quorvel…");
     EXPECT_EQ(CQuorvelDlg::tr("Warning!! are you sure you want to change sound?").toStdString(),
               "Warning!! are you sure you want to change sound?");
     EXPECT_EQ(HelpText(), ui::LoadStringResource(m, IDS_HELP).value_or("(none)"));
