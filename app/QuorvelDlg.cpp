@@ -111,6 +111,15 @@ bool CQuorvelDlg::OnInitDialog() {
     return true;
 }
 
+bool CAboutDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    if (CWnd* line = GetDlgItem(IDC_VERSION))
+        line->SetWindowText(QString::fromStdString(line->GetWindowText())
+                                .arg(QString::fromLatin1(QUORVEL_VERSION))
+                                .toStdString());
+    return true;
+}
+
 void CQuorvelDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_EXIT, m_ctlExit);

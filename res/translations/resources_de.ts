@@ -8,8 +8,8 @@
         <translation>Über Quorvel</translation>
     </message>
     <message>
-        <source>Quorvel Version 1.0</source>
-        <translation>Quorvel Version 1.0</translation>
+        <source>Quorvel Version %1</source>
+        <translation>Quorvel Version %1</translation>
     </message>
     <message>
         <source>OK</source>

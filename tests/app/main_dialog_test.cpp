@@ -163,7 +163,8 @@ TEST_F(MainDialog, SystemMenuEndsWithTheAboutEntryWhichOpensTheAboutBox) {
     });
     m_dlg->OnSysCommand(IDM_ABOUTBOX, 0);
     EXPECT_EQ(caption, "About Quorvel");
-    EXPECT_NE(text.find("Quorvel Version 1.0"), std::string::npos);
+    // One version: the build's, as --version says it.
+    EXPECT_NE(text.find("Quorvel Version " QUORVEL_VERSION), std::string::npos) << text;
     EXPECT_TRUE(m_dlg->Widget()->isVisible());
 }
 

@@ -116,8 +116,8 @@ TEST(CommandLine, EachCommandLineHasItsEffectAndExitCode) {
     const Case cases[] = {
         {{"--help"}, Display::None, 0, usage, ""},
         {{"-h"}, Display::Offscreen, 0, usage, ""},
-        {{"--version"}, Display::None, 0, "quorvel 1.0.0.1\n", ""},
-        {{"--version"}, Display::Offscreen, 0, "quorvel 1.0.0.1\n", ""},
+        {{"--version"}, Display::None, 0, "quorvel " QUORVEL_VERSION "\n", ""},
+        {{"--version"}, Display::Offscreen, 0, "quorvel " QUORVEL_VERSION "\n", ""},
         {{"--bogus"}, Display::None, 2, "", "quorvel: Unknown option 'bogus'.\n" + usage},
         {{"--bogus"}, Display::Offscreen, 2, "", usage},
         {{"--help-all"}, Display::None, 2, "", "Unknown option 'help-all'"},
