@@ -1,6 +1,8 @@
 #include "ui/prompt.h"
 #include "ui/wnd.h"
 
+#include "focusreturn.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
@@ -56,6 +58,7 @@ public:
             break;
         }
         const bool yesNo = (r.type & 0xF) == MB_YESNO;
+        detail::FocusReturn back(Owner(r.owner));
         QMessageBox box(icon, QString::fromStdString(r.caption), QString::fromStdString(r.text),
                         yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, Owner(r.owner));
         const int answer = box.exec();
@@ -65,6 +68,7 @@ public:
     }
 
     bool FileDialog(const FileDialogRequest& r, std::string& path) override {
+        detail::FocusReturn back(Owner(r.owner));
         QFileDialog dialog(Owner(r.owner));
         // Qt's own dialog behaves the same on every desktop and can be driven by tests.
         dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -99,6 +103,7 @@ public:
     }
 
     bool RunProgress(const ProgressRequest& r) override {
+        detail::FocusReturn back(Owner(r.owner));
         QProgressDialog box(QString::fromStdString(r.text), QObject::tr("Cancel"), 0, 100, Owner(r.owner));
         box.setWindowTitle(QString::fromStdString(r.caption));
         box.setWindowModality(Qt::WindowModal);
