@@ -111,7 +111,7 @@ About Quorvel…: die Version.</translation>
     </message>
     <message>
         <source>the existing source with id</source>
-        <translation>die vorhandene Quelle mit der Nummer</translation>
+        <translation>die vorhandene Quelle Nr.</translation>
     </message>
     <message>
         <source>Metres per sound unit:</source>
@@ -119,7 +119,7 @@ About Quorvel…: die Version.</translation>
     </message>
     <message>
         <source>Mute the local sound while linked</source>
-        <translation>Den Klang hier stumm schalten, solange verbunden</translation>
+        <translation>Hier stumm schalten, solange verbunden</translation>
     </message>
     <message>
         <source>Link</source>
