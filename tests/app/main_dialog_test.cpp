@@ -614,9 +614,9 @@ TEST_F(MainDialog, AssistiveTechnologyFindsEveryControlNamedWithItsRoleAndValue)
         const char* value; // nullptr: none
     };
     const Expect expected[] = {
-        {CQuorvelDlg::IDC_PAD_TOP, QAccessible::Slider, "TOP", "X 15, Z \u221220"},
-        {CQuorvelDlg::IDC_PAD_FRONT, QAccessible::Slider, "FRONT", "X 15, Y 0"},
-        {CQuorvelDlg::IDC_PAD_LEFT, QAccessible::Slider, "LEFT", "Y 0, Z \u221220"},
+        {CQuorvelDlg::IDC_PAD_TOP, QAccessible::Grouping, "TOP", "X 15, Z \u221220"},
+        {CQuorvelDlg::IDC_PAD_FRONT, QAccessible::Grouping, "FRONT", "X 15, Y 0"},
+        {CQuorvelDlg::IDC_PAD_LEFT, QAccessible::Grouping, "LEFT", "Y 0, Z \u221220"},
         {CQuorvelDlg::IDC_WAVE, QAccessible::Button, "OPEN", nullptr},
         {CQuorvelDlg::IDC_TEXT_X, QAccessible::StaticText, "X", "15"},
         {CQuorvelDlg::IDC_TEXT_Y, QAccessible::StaticText, "Y", "0"},
@@ -653,6 +653,48 @@ TEST_F(MainDialog, AssistiveTechnologyFindsEveryControlNamedWithItsRoleAndValue)
     EXPECT_EQ(xSwitch->valueInterface()->currentValue().toInt(), 15);
     EXPECT_EQ(xSwitch->valueInterface()->minimumValue().toInt(), -60);
     EXPECT_EQ(xSwitch->valueInterface()->maximumValue().toInt(), 60);
+
+    // A pad is a group of two sliders, one for each axis of its plane, and says first where the
+    // sound is in it; a slider reads its axis and sets it, the others kept, within the room.
+    QAccessibleInterface* top = InTree(tree, Control(CQuorvelDlg::IDC_PAD_TOP));
+    EXPECT_EQ(Text(top, QAccessible::Description).rfind("X 15, Z \u221220\n", 0), 0u);
+    struct Slider {
+        int pad;
+        const char* name;
+        int value;
+    };
+    const Slider sliders[] = {
+        {CQuorvelDlg::IDC_PAD_TOP, "TOP X", 15},     {CQuorvelDlg::IDC_PAD_TOP, "TOP Z", -20},
+        {CQuorvelDlg::IDC_PAD_FRONT, "FRONT X", 15}, {CQuorvelDlg::IDC_PAD_FRONT, "FRONT Y", 0},
+        {CQuorvelDlg::IDC_PAD_LEFT, "LEFT Y", 0},    {CQuorvelDlg::IDC_PAD_LEFT, "LEFT Z", -20}};
+    std::map<std::string, QAccessibleInterface*> byName;
+    for (const Slider& sl : sliders) {
+        SCOPED_TRACE(sl.name);
+        QAccessibleInterface* pad = InTree(tree, Control(sl.pad));
+        ASSERT_EQ(pad->childCount(), 2);
+        QAccessibleInterface* found = nullptr;
+        for (int c = 0; c < 2; ++c)
+            if (Text(pad->child(c), QAccessible::Name) == sl.name)
+                found = pad->child(c);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->role(), QAccessible::Slider);
+        EXPECT_EQ(found->parent(), pad);
+        EXPECT_EQ(pad->indexOfChild(found) >= 0, true);
+        ASSERT_NE(found->valueInterface(), nullptr);
+        EXPECT_EQ(found->valueInterface()->currentValue().toInt(), sl.value);
+        EXPECT_EQ(found->valueInterface()->minimumValue().toInt(), -60);
+        EXPECT_EQ(found->valueInterface()->maximumValue().toInt(), 60);
+        byName[sl.name] = found;
+    }
+    byName["FRONT Y"]->valueInterface()->setCurrentValue(33);
+    ExpectPosition(15, 33, -20);
+    EXPECT_EQ(byName["LEFT Y"]->valueInterface()->currentValue().toInt(), 33);
+    byName["TOP Z"]->valueInterface()->setCurrentValue(500.0);
+    ExpectPosition(15, 33, 60);
+    byName["TOP X"]->valueInterface()->setCurrentValue(QStringLiteral("not a number"));
+    ExpectPosition(15, 33, 60);
+    m_dlg->OnSwitch1023Event(0, 0);
+    m_dlg->OnSwitch1024Event(0, -20);
 
     // The record toggle is a checkable button with its state (shown as Qt shows its own, a check
     // box); pressing it as a tool does turns it on.
