@@ -6,12 +6,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace ui {
 namespace {
@@ -39,6 +47,30 @@ QStringList NameFilters(const std::string& filter) {
     return out;
 }
 
+// A text taller than the screen leaves it: such a text scrolls inside the box instead, which
+// then takes at most three quarters of the screen's height.
+void FitOnScreen(QMessageBox& box) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    if (!label || !box.layout() || !screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const int width = std::min(label->sizeHint().width(), room.width() * 3 / 4);
+    const int height = label->heightForWidth(width);
+    const int limit = room.height() * 3 / 4;
+    if (height <= limit - box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize) * 2)
+        return;
+    auto* area = new QScrollArea(&box);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    delete box.layout()->replaceWidget(label, area);
+    area->setWidget(label);
+    const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    area->setMinimumSize(std::max(width, room.width() / 2) + bar,
+                         limit - box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize) * 2);
+}
+
 class QtPrompts : public PromptService {
 public:
     int MessageBox(const MessageBoxRequest& r) override {
@@ -61,6 +93,7 @@ public:
         detail::FocusReturn back(Owner(r.owner));
         QMessageBox box(icon, QString::fromStdString(r.caption), QString::fromStdString(r.text),
                         yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, Owner(r.owner));
+        FitOnScreen(box);
         const int answer = box.exec();
         if (!yesNo)
             return IDOK;
