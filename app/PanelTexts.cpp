@@ -5,6 +5,7 @@
 #include "ui/wnd.h"
 
 #include <QCoreApplication>
+#include <QTextDocument>
 #include <QWidget>
 
 namespace {
@@ -135,4 +136,10 @@ std::string HelpText() {
     CString text;
     text.LoadString(IDS_HELP);
     return text;
+}
+
+std::string HelpPage() {
+    QTextDocument page;
+    page.setMarkdown(QString::fromStdString(HelpText()));
+    return page.toHtml().toStdString();
 }

@@ -220,7 +220,7 @@ void CQuorvelDlg::OpenFile(const std::string& path) {
 }
 
 void CQuorvelDlg::OnClickHelp() {
-    AfxMessageBox(HelpText(), MB_OK);
+    AfxMessageBox(HelpPage(), MB_OK);
 }
 
 std::span<const EventSinkRow> CQuorvelDlg::GetEventSinkMap() const {

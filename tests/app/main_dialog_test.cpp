@@ -23,6 +23,10 @@
 #include <QLibrary>
 #include <QPaintEvent>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QTimer>
 #include <QWidget>
 
@@ -175,13 +179,34 @@ TEST_F(MainDialog, HelpShowsItsTextAndChangesNothingElse) {
     Click(CQuorvelDlg::IDC_HELP);
     ASSERT_EQ(Texts().size(), 1u);
     EXPECT_EQ(m_prompts.messages[0].type & 0xF, MB_OK);
-    // One line for each control and each item of the window menu, each saying what it does.
-    const std::string help = "\n" + Texts()[0];
-    for (const char* line :
-         {"OPEN:", "The 3-D view:", "TOP, FRONT, LEFT:", "X, Y, Z:", "DISTANCE:", "RECORD:", "PLAY:", "SAVE:",
-          "OPEN A3D:", "EVENT LIST:", "EXIT:", "HELP:", "Output:", "Export sound\u2026:",
-          "Renderer link\u2026:", "Close:", "About Quorvel…:"})
-        EXPECT_NE(help.find(std::string("\n") + line + " "), std::string::npos) << line;
+    // A page with headings, one table row for each control and each key, and one item for each
+    // entry of the window menu, each saying what it does.
+    QTextDocument page;
+    page.setHtml(QString::fromStdString(Texts()[0]));
+    std::vector<std::string> headings;
+    std::vector<std::vector<std::string>> tables; // each table's first column
+    for (QTextBlock b = page.begin(); b.isValid(); b = b.next())
+        if (b.blockFormat().headingLevel() > 0)
+            headings.push_back(b.text().toStdString());
+    for (QTextFrame* f : page.rootFrame()->childFrames())
+        if (auto* t = qobject_cast<QTextTable*>(f)) {
+            tables.emplace_back();
+            for (int row = 1; row < t->rows(); ++row)
+                tables.back().push_back(t->cellAt(row, 0).firstCursorPosition().block().text().toStdString());
+        }
+    EXPECT_EQ(headings, (std::vector<std::string>{"The panel", "Keys", "The window menu", "The command line",
+                                                  "Files"}));
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables[0],
+              (std::vector<std::string>{"OPEN", "The 3-D view", "TOP, FRONT, LEFT", "X, Y, Z", "DISTANCE",
+                                        "RECORD", "PLAY", "SAVE", "OPEN A3D", "EVENT LIST", "EXIT", "HELP"}));
+    for (const char* key : {"Tab, Shift+Tab", "Space, Enter", "Left, Right, Up, Down", "Page Up, Page Down",
+                            "Escape", "Alt+Space"})
+        EXPECT_NE(std::find(tables[1].begin(), tables[1].end(), key), tables[1].end()) << key;
+    const std::string plain = "\n" + page.toPlainText().toStdString();
+    for (const char* item : {"Output:", "Export sound\u2026:", "Renderer link\u2026:", "Close:",
+                             "About Quorvel…:", "quorvel --render FILE.a3d", "a3dsave.tmp"})
+        EXPECT_NE(plain.find(item), std::string::npos) << item;
     ExpectPosition(0, 0, 0);
     EXPECT_FALSE(m_dlg->m_bRecording);
     EXPECT_FALSE(m_dlg->m_bPlaying);

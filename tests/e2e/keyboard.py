@@ -26,6 +26,7 @@ NAMES = {1011: "X", 1022: "X switch", 1012: "Y", 1023: "Y switch", 1013: "Z", 10
          1007: "TOP", 1008: "FRONT", 1009: "LEFT", 1021: "RECORD", 1025: "EVENT LIST", 1017: "SAVE",
          1018: "DISTANCE", 1019: "PLAY", 1020: "OPEN A3D", 1010: "OPEN", 1014: "EXIT", 1015: "HELP"}
 OPEN, HELP, RECORD, FRONT = 1010, 1015, 1021, 1008
+SCREEN = (1024, 768)  # the private X server's
 
 
 def changed_controls(prog, before, after):
@@ -79,6 +80,9 @@ def open_help_with_space(prog, x):
     press(prog, "space")
     box = x.wait_window("^Quorvel$", exclude=(prog.wid,), alive=prog.alive)
     x.wait_focus(box)
+    bx, by, bw, bh = x.geometry(box)
+    if bx < 0 or by < 0 or bx + bw > SCREEN[0] or by + bh > SCREEN[1]:
+        raise StepFailed("the help box (%d, %d, %d x %d) leaves the screen" % (bx, by, bw, bh))
     return box
 
 
