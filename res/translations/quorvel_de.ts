@@ -947,4 +947,19 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
         <translation>quorvel: Eine grafische Anzeige wird gebraucht (keine gefunden; ist DISPLAY oder WAYLAND_DISPLAY gesetzt?). quorvel --render geht auch ohne.</translation>
     </message>
 </context>
+<context>
+    <name>LinkMapping</name>
+    <message>
+        <source>&quot;%1&quot; is not HOST:PORT</source>
+        <translation>„%1“ ist nicht HOST:PORT</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; names no host</source>
+        <translation>„%1“ nennt keinen Rechner</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a port number from 1 to 65535</source>
+        <translation>„%1“ ist keine Portnummer von 1 bis 65535</translation>
+    </message>
+</context>
 </TS>

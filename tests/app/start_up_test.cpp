@@ -173,6 +173,7 @@ TEST(CommandLine, UnderAGermanLocaleItsAnswersAreGerman) {
         {{"--help"}, 0, "Den Weg in FILE.a3d ohne Fenster in eine WAV-Datei", ""},
         {{"--render", q + "/walk.a3d"}, 2, "", "quorvel: --render braucht --output OUT.wav."},
         {{"--rate", "8000"}, 2, "", "quorvel: --rate braucht --render."},
+        {{"--link", "renderer"}, 2, "", "quorvel: --link: \u201Erenderer\u201C ist nicht HOST:PORT."},
     };
     for (const Case& c : cases) {
         const Outcome r = RunToEnd(c.args, env);
