@@ -5,6 +5,7 @@
 #include "app/QuorvelDlg.h"
 #include "app/Translation.h"
 #include "testenv.h"
+#include "testlocale.h"
 #include "ui/resource.h"
 #include "ui/wnd.h"
 
@@ -16,13 +17,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
-#include <QTranslator>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
+#include <map>
 #include <string>
 #include <tuple>
 
@@ -77,40 +76,14 @@ std::string CutText(QWidget* item) {
     return {};
 }
 
-// The locale of one case, the process's own put back and no translator left behind.
-class Language {
-public:
-    explicit Language(const char* lang) {
-        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) {
-            const char* v = std::getenv(name);
-            m_saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-            ::unsetenv(name);
-        }
-        ::setenv("LANG", lang, 1);
-        m_loaded = InstallTranslator(testenv::BuildDir() + "/bin");
-    }
-    ~Language() {
-        for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
-            QCoreApplication::removeTranslator(t);
-            delete t;
-        }
-        for (const auto& [name, value] : m_saved)
-            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
-    }
-    const std::string& Loaded() const { return m_loaded; }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
-    std::string m_loaded;
-};
-
 class DialogLayout : public testing::TestWithParam<std::tuple<int, const char*>> {};
 
 TEST_P(DialogLayout, EveryTextShowsWholeInsideTheWindow) {
     const auto [id, lang] = GetParam();
-    Language language(lang);
+    testenv::Locale locale(std::map<std::string, std::string>{{"LANG", lang}});
+    const std::string loaded = InstallTranslator(testenv::BuildDir() + "/bin");
     if (std::string(lang) != "C") {
-        ASSERT_FALSE(language.Loaded().empty()) << "the translation is built beside the program";
+        ASSERT_FALSE(loaded.empty()) << "the translation is built beside the program";
     }
     ui::SetCurrentResourceModule(QuorvelResources());
     CDialog dlg(id);
