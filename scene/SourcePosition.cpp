@@ -5,12 +5,19 @@
 #include "SceneView.h"
 #include "SourceMapping.h"
 
+#include <algorithm>
+
 namespace {
 // The marker position as SetSourcePosition arguments, unrounded beyond the float it is held in.
 SourceArgs ReadBack(IDirect3DRMFrame* marker, IDirect3DRMFrame* scene) {
     D3DVECTOR p;
     marker->GetPosition(scene, &p);
     return SceneToArgs({p.x, p.y, p.z});
+}
+
+// A pad's place in its own units: whole sound units held in a short, whatever a path file holds.
+short PadValue(long long v) {
+    return static_cast<short>(std::clamp<long long>(v, -32767, 32767));
 }
 } // namespace
 
@@ -31,9 +38,9 @@ void CQuorvelDlg::SetSourcePosition(float u, float v, float w) {
 
     const SoundPosition s = ArgsToSound(args);
     // The pads' axes: TOP X across and Z down, FRONT X across and Y up, LEFT Y across and Z down.
-    m_ctlPad1007.SetValues(static_cast<short>(s.x), static_cast<short>(s.z));
-    m_ctlPad1008.SetValues(static_cast<short>(s.x), static_cast<short>(-s.y));
-    m_ctlPad1009.SetValues(static_cast<short>(s.y), static_cast<short>(s.z));
+    m_ctlPad1007.SetValues(PadValue(s.x), PadValue(s.z));
+    m_ctlPad1008.SetValues(PadValue(s.x), PadValue(-static_cast<long long>(s.y)));
+    m_ctlPad1009.SetValues(PadValue(s.y), PadValue(s.z));
     m_ctlText1011.SetNumber(static_cast<short>(s.x));
     m_ctlText1012.SetNumber(static_cast<short>(s.y));
     m_ctlText1013.SetNumber(static_cast<short>(s.z));
