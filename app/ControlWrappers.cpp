@@ -13,6 +13,10 @@ bool CPadrix::SetPoint(short first, short cellA, short cellB) {
     return result.boolVal != VARIANT_FALSE;
 }
 
+void CPadrix::SetValues(short valueA, short valueB) {
+    InvokeHelper(4, DISPATCH_METHOD, VT_EMPTY, nullptr, {VARIANT::I2(valueA), VARIANT::I2(valueB)});
+}
+
 void CVorntext::SetNumber(short n) {
     InvokeHelper(1, DISPATCH_METHOD, VT_EMPTY, nullptr, {VARIANT::I2(n)});
 }

@@ -5,6 +5,7 @@
 #include "ui/wnd.h"
 
 #include <QCoreApplication>
+#include <QTextDocument>
 #include <QWidget>
 
 namespace {
@@ -103,11 +104,22 @@ void DescribePanel(CQuorvelDlg& dlg) {
     } pads[] = {{CQuorvelDlg::IDC_PAD_TOP, "X", "Z", &CQuorvelDlg::m_nPosX, &CQuorvelDlg::m_nPosZ},
                 {CQuorvelDlg::IDC_PAD_FRONT, "X", "Y", &CQuorvelDlg::m_nPosX, &CQuorvelDlg::m_nPosY},
                 {CQuorvelDlg::IDC_PAD_LEFT, "Y", "Z", &CQuorvelDlg::m_nPosY, &CQuorvelDlg::m_nPosZ}};
+    // Each of a pad's axes is a slider of its own to a screen reader, set as its switch sets it.
+    const auto axis = [&dlg](const std::string& pad, const char* name, int CQuorvelDlg::*value) {
+        void (CQuorvelDlg::*step)(long, long) = name[0] == 'X'   ? &CQuorvelDlg::OnSwitch1022Event
+                                                : name[0] == 'Y' ? &CQuorvelDlg::OnSwitch1023Event
+                                                                 : &CQuorvelDlg::OnSwitch1024Event;
+        return ui::AccessibleAxis{pad + " " + name, -60, 60, [&dlg, value] { return dlg.*value; },
+                                  [&dlg, step](int v) { (dlg.*step)(0, v); }};
+    };
     for (const auto& p : pads)
-        if (CWnd* item = dlg.GetDlgItem(p.id))
+        if (CWnd* item = dlg.GetDlgItem(p.id)) {
             ui::SetAccessibleValueSource(item->GetSafeHwnd(), [&dlg, p] {
                 return Axis(p.first, dlg.*p.a) + ", " + Axis(p.second, dlg.*p.b);
             });
+            const std::string pad = ui::WidgetFromHwnd(item->GetSafeHwnd())->accessibleName().toStdString();
+            ui::SetAccessibleAxes(item->GetSafeHwnd(), {axis(pad, p.first, p.a), axis(pad, p.second, p.b)});
+        }
     ui::AddAccessibleGraphic(dlg.GetSafeHwnd(), RECT{0, 0, 300, 300},
                              CQuorvelDlg::tr("3-D view").toStdString(), [&dlg] {
                                  if (!dlg.m_pMarkerFrame)
@@ -124,4 +136,10 @@ std::string HelpText() {
     CString text;
     text.LoadString(IDS_HELP);
     return text;
+}
+
+std::string HelpPage() {
+    QTextDocument page;
+    page.setMarkdown(QString::fromStdString(HelpText()));
+    return page.toHtml().toStdString();
 }

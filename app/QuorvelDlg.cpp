@@ -115,6 +115,15 @@ bool CQuorvelDlg::OnInitDialog() {
     return true;
 }
 
+bool CAboutDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    if (CWnd* line = GetDlgItem(IDC_VERSION))
+        line->SetWindowText(QString::fromStdString(line->GetWindowText())
+                                .arg(QString::fromLatin1(QUORVEL_VERSION))
+                                .toStdString());
+    return true;
+}
+
 void CQuorvelDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_EXIT, m_ctlExit);
@@ -221,7 +230,7 @@ void CQuorvelDlg::OpenFile(const std::string& path) {
 }
 
 void CQuorvelDlg::OnClickHelp() {
-    AfxMessageBox(HelpText(), MB_OK);
+    AfxMessageBox(HelpPage(), MB_OK);
 }
 
 std::span<const EventSinkRow> CQuorvelDlg::GetEventSinkMap() const {

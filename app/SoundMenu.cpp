@@ -74,10 +74,12 @@ void CQuorvelDlg::AddSoundMenu(CMenu* sysMenu) {
     for (const OutputItem& item : kOutputItems)
         m_menuOutput.AppendMenu(MF_STRING, item.command, Tr(item.text));
     m_menuOutput.AppendMenu(MF_SEPARATOR);
-    m_menuOutput.AppendMenu(MF_STRING, IDM_OUTPUT_HEAD_DATA, Tr("Headphones data set…"));
-    m_menuOutput.AppendMenu(MF_STRING, IDM_OUTPUT_BUILT_IN, Tr("Built-in"));
+    m_menuOutput.AppendMenu(MF_STRING, IDM_OUTPUT_HEAD_DATA,
+                            Tr(QT_TRANSLATE_NOOP("CQuorvelDlg", "Headphones data set…")));
+    m_menuOutput.AppendMenu(MF_STRING, IDM_OUTPUT_BUILT_IN, Tr(QT_TRANSLATE_NOOP("CQuorvelDlg", "Built-in")));
     sysMenu->AppendMenu(MF_SEPARATOR);
-    sysMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&m_menuOutput), Tr("Output"));
+    sysMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&m_menuOutput),
+                        Tr(QT_TRANSLATE_NOOP("CQuorvelDlg", "Output")));
     sysMenu->AppendMenu(MF_STRING, IDM_GLIDE,
                         QCoreApplication::translate("CQuorvelDlg", "Glide between samples").toStdString());
     m_menuLayout.CreatePopupMenu();
@@ -85,8 +87,9 @@ void CQuorvelDlg::AddSoundMenu(CMenu* sysMenu) {
     for (size_t i = 0; i < std::size(render::LAYOUTS); ++i)
         m_menuLayout.AppendMenu(MF_STRING | (render::LAYOUTS[i].layout == layout ? MF_CHECKED : 0),
                                 LayoutCommand(i), Tr(kLayoutTexts[i]));
-    sysMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&m_menuLayout), Tr("Export layout"));
-    sysMenu->AppendMenu(MF_STRING, IDM_EXPORT_SOUND, Tr("Export sound…"));
+    sysMenu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(&m_menuLayout),
+                        Tr(QT_TRANSLATE_NOOP("CQuorvelDlg", "Export layout")));
+    sysMenu->AppendMenu(MF_STRING, IDM_EXPORT_SOUND, Tr(QT_TRANSLATE_NOOP("CQuorvelDlg", "Export sound…")));
     OnGlideChoice(LoadGlideChoice(), false);
     // The remembered choice applies from the start; it is already the one remembered.
     const sound::OutputMode remembered = LoadOutputChoice();
@@ -133,7 +136,7 @@ bool CQuorvelDlg::UseHeadData(const std::string& sofaFile, bool remember) {
 void CQuorvelDlg::ShowHeadData() {
     const std::string file = sound::GetHeadData();
     const std::string text = file.empty()
-                                 ? Tr("Headphones (HRTF)")
+                                 ? Tr(QT_TRANSLATE_NOOP("CQuorvelDlg", "Headphones (HRTF)"))
                                  : QCoreApplication::translate("CQuorvelDlg", "Headphones (HRTF): %1")
                                        .arg(QString::fromStdString(sound::HeadDataName(file)))
                                        .toStdString();
@@ -195,7 +198,8 @@ void CQuorvelDlg::OnExportSound() {
     if (!win::FileExists(request.pathFile) ||
         !render::ReadBouncePath(request.pathFile, path, error, &problem)) {
         if (path.samples.empty()) {
-            AfxMessageBox(Tr("There is nothing to export: record a path or load one first."),
+            AfxMessageBox(Tr(QT_TRANSLATE_NOOP(
+                              "CQuorvelDlg", "There is nothing to export: record a path or load one first.")),
                           MB_OK | MB_ICONINFORMATION);
             return;
         }
@@ -233,7 +237,7 @@ void CQuorvelDlg::OnExportSound() {
         done = true;
     });
     ui::ProgressRequest box;
-    box.caption = Tr("Export sound");
+    box.caption = Tr(QT_TRANSLATE_NOOP("CQuorvelDlg", "Export sound"));
     box.text = QCoreApplication::translate("CQuorvelDlg", "Rendering %1…")
                    .arg(QString::fromStdString(request.output))
                    .toStdString();

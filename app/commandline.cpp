@@ -10,33 +10,42 @@
 
 namespace {
 
-QString Tr(const char* text) {
-    return QCoreApplication::translate("CommandLine", text);
-}
-
 // The bounce's options; the first is --render, the rest mean nothing without it.
 const std::vector<QCommandLineOption>& BounceOptions() {
     static const std::vector<QCommandLineOption> options = {
         {QStringLiteral("render"),
-         Tr("Bounce the path in FILE.a3d to a WAV file, without a window, and exit."),
+         QCoreApplication::translate(
+             "CommandLine", "Bounce the path in FILE.a3d to a WAV file, without a window, and exit."),
          QStringLiteral("FILE.a3d")},
-        {QStringLiteral("output"), Tr("The WAV file --render writes."), QStringLiteral("OUT.wav")},
-        {QStringLiteral("headphones"), Tr("Render for headphones (HRTF).")},
-        {QStringLiteral("speakers"), Tr("Render for speakers (stereo panning).")},
+        {QStringLiteral("output"),
+         QCoreApplication::translate("CommandLine", "The WAV file --render writes."),
+         QStringLiteral("OUT.wav")},
+        {QStringLiteral("headphones"),
+         QCoreApplication::translate("CommandLine", "Render for headphones (HRTF).")},
+        {QStringLiteral("speakers"),
+         QCoreApplication::translate("CommandLine", "Render for speakers (stereo panning).")},
         {QStringLiteral("hrtf"),
-         Tr("Render for headphones with the head-related data set in FILE.sofa (implies --headphones)."),
+         QCoreApplication::translate(
+             "CommandLine",
+             "Render for headphones with the head-related data set in FILE.sofa (implies --headphones)."),
          QStringLiteral("FILE.sofa")},
-        {QStringLiteral("distance"), Tr("The distance range: 30 (SMALL, the default), 40 or 50."),
+        {QStringLiteral("distance"),
+         QCoreApplication::translate("CommandLine", "The distance range: 30 (SMALL, the default), 40 or 50."),
          QStringLiteral("30|40|50"), QStringLiteral("30")},
-        {QStringLiteral("rate"), Tr("The sample rate: 48000 (the default) or 44100."),
+        {QStringLiteral("rate"),
+         QCoreApplication::translate("CommandLine", "The sample rate: 48000 (the default) or 44100."),
          QStringLiteral("48000|44100"), QStringLiteral("48000")},
-        {QStringLiteral("step"), Tr("Keep PLAY's 50 ms steps instead of gliding between samples.")},
-        {QStringLiteral("float"), Tr("Write 32-bit float samples instead of 16-bit PCM.")},
+        {QStringLiteral("step"),
+         QCoreApplication::translate("CommandLine",
+                                     "Keep PLAY's 50 ms steps instead of gliding between samples.")},
+        {QStringLiteral("float"),
+         QCoreApplication::translate("CommandLine", "Write 32-bit float samples instead of 16-bit PCM.")},
         {QStringLiteral("layout"),
-         Tr("The channel layout: stereo (the default), quad, 5.1, 7.1, or AmbiX Ambisonics of the first to "
-            "third order: ambix1, ambix2, ambix3."),
+         QCoreApplication::translate("CommandLine",
+                                     "The channel layout: stereo (the default), quad, 5.1, 7.1, or AmbiX "
+                                     "Ambisonics of the first to third order: ambix1, ambix2, ambix3."),
          QStringLiteral("LAYOUT"), QStringLiteral("stereo")},
-        {QStringLiteral("quiet"), Tr("Show no progress on stderr.")},
+        {QStringLiteral("quiet"), QCoreApplication::translate("CommandLine", "Show no progress on stderr.")},
     };
     return options;
 }
@@ -47,66 +56,74 @@ bool ReadBounceOptions(const QCommandLineParser& parser, CommandLineOptions& out
     if (!parser.isSet(all.front())) {
         for (size_t i = 1; i < all.size(); ++i)
             if (parser.isSet(all[i])) {
-                error = Tr("--%1 needs --render.").arg(all[i].names().front());
+                error = QCoreApplication::translate("CommandLine", "--%1 needs --render.")
+                            .arg(all[i].names().front());
                 return false;
             }
         return true;
     }
     for (const char* once : {"render", "output", "distance", "rate", "layout", "hrtf"})
         if (parser.values(QString::fromLatin1(once)).size() > 1) {
-            error = Tr("--%1 can be given only once.").arg(QString::fromLatin1(once));
+            error = QCoreApplication::translate("CommandLine", "--%1 can be given only once.")
+                        .arg(QString::fromLatin1(once));
             return false;
         }
     if (!out.file.isEmpty()) {
-        error = Tr("--render takes no FILE: %1").arg(out.file);
+        error = QCoreApplication::translate("CommandLine", "--render takes no FILE: %1").arg(out.file);
         return false;
     }
     out.render = parser.value(QStringLiteral("render"));
     out.output = parser.value(QStringLiteral("output"));
     if (out.render.isEmpty()) {
-        error = Tr("--render needs a path file.");
+        error = QCoreApplication::translate("CommandLine", "--render needs a path file.");
         return false;
     }
     if (out.output.isEmpty()) {
-        error = Tr("--render needs --output OUT.wav.");
+        error = QCoreApplication::translate("CommandLine", "--render needs --output OUT.wav.");
         return false;
     }
     out.hrtf = parser.value(QStringLiteral("hrtf"));
     if (parser.isSet(QStringLiteral("hrtf")) && out.hrtf.isEmpty()) {
-        error = Tr("--hrtf needs a .sofa file.");
+        error = QCoreApplication::translate("CommandLine", "--hrtf needs a .sofa file.");
         return false;
     }
     const bool headphones = parser.isSet(QStringLiteral("headphones")) || !out.hrtf.isEmpty(),
                speakers = parser.isSet(QStringLiteral("speakers"));
     if (!out.hrtf.isEmpty() && speakers) {
-        error = Tr("--hrtf is for headphones: it cannot go with --speakers.");
+        error = QCoreApplication::translate("CommandLine",
+                                            "--hrtf is for headphones: it cannot go with --speakers.");
         return false;
     }
     if (headphones && speakers) {
-        error = Tr("Choose --headphones or --speakers, not both.");
+        error = QCoreApplication::translate("CommandLine", "Choose --headphones or --speakers, not both.");
         return false;
     }
     out.ear = headphones ? QStringLiteral("headphones") : speakers ? QStringLiteral("speakers") : QString();
     const QString distance = parser.value(QStringLiteral("distance"));
     if (distance != u"30" && distance != u"40" && distance != u"50") {
-        error = Tr("--distance must be 30, 40 or 50, not %1.").arg(distance);
+        error = QCoreApplication::translate("CommandLine", "--distance must be 30, 40 or 50, not %1.")
+                    .arg(distance);
         return false;
     }
     out.distance = distance.toInt();
     const QString rate = parser.value(QStringLiteral("rate"));
     if (rate != u"44100" && rate != u"48000") {
-        error = Tr("--rate must be 44100 or 48000, not %1.").arg(rate);
+        error =
+            QCoreApplication::translate("CommandLine", "--rate must be 44100 or 48000, not %1.").arg(rate);
         return false;
     }
     out.rate = rate.toInt();
     out.layout = parser.value(QStringLiteral("layout"));
     if (!render::LayoutNamed(out.layout.toStdString())) {
         error =
-            Tr("--layout must be stereo, quad, 5.1, 7.1, ambix1, ambix2 or ambix3, not %1.").arg(out.layout);
+            QCoreApplication::translate(
+                "CommandLine", "--layout must be stereo, quad, 5.1, 7.1, ambix1, ambix2 or ambix3, not %1.")
+                .arg(out.layout);
         return false;
     }
     if (!out.ear.isEmpty() && out.layout != u"stereo") {
-        error = Tr("--%1 applies only to --layout stereo.").arg(out.ear);
+        error =
+            QCoreApplication::translate("CommandLine", "--%1 applies only to --layout stereo.").arg(out.ear);
         return false;
     }
     out.step = parser.isSet(QStringLiteral("step"));
@@ -187,11 +204,10 @@ QCommandLineParser& Prepare(QCommandLineParser& parser) {
 // Qt names the program by the path it was started with; the usage names it as users type it.
 QString HelpText(const QCommandLineParser& parser) {
     QString text = parser.helpText();
-    const qsizetype end = text.indexOf(u'\n');
-    const QString first = text.left(end);
-    const qsizetype options = first.indexOf(QStringLiteral(" [options]"));
-    if (first.startsWith(QStringLiteral("Usage: ")) && options > 0)
-        text.replace(7, options - 7, QStringLiteral("quorvel"));
+    const QString started = QCoreApplication::arguments().value(0);
+    const qsizetype at = started.isEmpty() ? -1 : text.left(text.indexOf(u'\n')).indexOf(started);
+    if (at >= 0)
+        text.replace(at, started.size(), QStringLiteral("quorvel"));
     return text;
 }
 

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 CQuorvelApp theApp;
@@ -28,12 +29,10 @@ void PrintLine(std::FILE* to, const QString& text) {
 
 int main(int argc, char** argv) {
     // The command line is read before anything needs a display, so --help and --version and
-    // every error in it answer on a terminal without one.
-    CommandLineResult command;
-    {
-        QCoreApplication core(argc, argv);
-        command = ParseCommandLine(QCoreApplication::arguments());
-    }
+    // every error in it answer on a terminal without one, in the user's language.
+    std::optional<QCoreApplication> core(std::in_place, argc, argv);
+    InstallTranslator(QCoreApplication::applicationDirPath().toStdString());
+    const CommandLineResult command = ParseCommandLine(QCoreApplication::arguments());
     switch (command.action) {
     case CommandLineAction::Print:
         std::fputs(qPrintable(command.text), stdout);
@@ -45,10 +44,8 @@ int main(int argc, char** argv) {
         break;
     }
     // A bounce mixes into a file: no window, no display, no sound card.
-    if (!command.options.render.isEmpty()) {
-        QCoreApplication core(argc, argv);
+    if (!command.options.render.isEmpty())
         return RunRender(command.options);
-    }
     QString file = command.options.file;
     if (!file.isEmpty()) {
         if (const QString problem = FileArgumentProblem(file); !problem.isEmpty()) {
@@ -64,6 +61,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    core.reset();
     QApplication qapp(argc, argv);
     InstallTranslator(QCoreApplication::applicationDirPath().toStdString());
     OneCopy oneCopy(QString::fromStdString(win::GetWindowsDirectory()));

@@ -1,5 +1,7 @@
 #include "link/LinkMapping.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -33,9 +35,12 @@ bool SamePlace(PlanePoint a, PlanePoint b) {
 }
 
 std::optional<HostPort> ParseHostPort(const std::string& text, std::string* error) {
-    auto fail = [&](const std::string& why) -> std::optional<HostPort> {
+    // The reason is read by the user: in their language, naming what they typed.
+    auto fail = [&](const char* why, const std::string& what) -> std::optional<HostPort> {
         if (error)
-            *error = why;
+            *error = QCoreApplication::translate("LinkMapping", why)
+                         .arg(QString::fromStdString(what))
+                         .toStdString();
         return std::nullopt;
     };
     HostPort hp;
@@ -43,23 +48,24 @@ std::optional<HostPort> ParseHostPort(const std::string& text, std::string* erro
     if (!text.empty() && text.front() == '[') {
         const size_t close = text.find(']');
         if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':')
-            return fail("\"" + text + "\" is not HOST:PORT");
+            return fail(QT_TRANSLATE_NOOP("LinkMapping", "\"%1\" is not HOST:PORT"), text);
         hp.host = text.substr(1, close - 1);
         portText = text.substr(close + 2);
     } else {
         const size_t colon = text.rfind(':');
         if (colon == std::string::npos || text.find(':') != colon)
-            return fail("\"" + text + "\" is not HOST:PORT");
+            return fail(QT_TRANSLATE_NOOP("LinkMapping", "\"%1\" is not HOST:PORT"), text);
         hp.host = text.substr(0, colon);
         portText = text.substr(colon + 1);
     }
     if (hp.host.empty())
-        return fail("\"" + text + "\" names no host");
+        return fail(QT_TRANSLATE_NOOP("LinkMapping", "\"%1\" names no host"), text);
     int port = 0;
     const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
     if (portText.empty() || ec != std::errc() || end != portText.data() + portText.size() || port < 1 ||
         port > 65535)
-        return fail("\"" + portText + "\" is not a port number from 1 to 65535");
+        return fail(QT_TRANSLATE_NOOP("LinkMapping", "\"%1\" is not a port number from 1 to 65535"),
+                    portText);
     hp.port = port;
     return hp;
 }

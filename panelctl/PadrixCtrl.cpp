@@ -49,6 +49,9 @@ CPadrixCtrl::CPadrixCtrl() {
                       // The first argument only ever says "show"; cells off the grid sit on its edge.
                       const int cellA = ClampCell(a[1]);
                       const int cellB = ClampCell(a[2]);
+                      // Until the host says better, the place is the cell's middle.
+                      m_nValueA = ValueOfCell(cellA);
+                      m_nValueB = ValueOfCell(cellB);
                       if (cellA != m_nCellA || cellB != m_nCellB) {
                           // Only the cell the point leaves and the one it enters change.
                           if (m_bActive)
@@ -60,6 +63,20 @@ CPadrixCtrl::CPadrixCtrl() {
                       }
                       if (result)
                           *result = VARIANT::Bool(true);
+                      return S_OK;
+                  }});
+    // The exact place in the pad's two axes, after SetPoint: an arrow steps from there.
+    AddDispEntry({"SetValues",
+                  DISPID_PADRIX_SETVALUES,
+                  VT_EMPTY,
+                  {},
+                  {},
+                  [this](std::span<const VARIANT> args, VARIANT*) -> HRESULT {
+                      std::array<int16_t, 2> a{};
+                      if (HRESULT hr = ShortArgs(args, a); FAILED(hr))
+                          return hr;
+                      m_nValueA = a[0];
+                      m_nValueB = a[1];
                       return S_OK;
                   }});
 }
@@ -121,9 +138,12 @@ void CPadrixCtrl::Pick(int cellA, int cellB) {
     m_nPickA = cellA;
     m_nPickB = cellB;
     // The host answers with SetPoint, which may come back into this control; stay alive for it.
+    FirePoint(ValueOfCell(cellA), ValueOfCell(cellB));
+}
+
+void CPadrixCtrl::FirePoint(int16_t valueA, int16_t valueB) {
     AddRef();
-    FireEvent(DISPID_PADRIX_POINTCHANGED,
-              {VARIANT::I2(0), VARIANT::I2(ValueOfCell(cellA)), VARIANT::I2(ValueOfCell(cellB))});
+    FireEvent(DISPID_PADRIX_POINTCHANGED, {VARIANT::I2(0), VARIANT::I2(valueA), VARIANT::I2(valueB)});
     Release();
 }
 
@@ -160,27 +180,26 @@ void CPadrixCtrl::OnLButtonUp(UINT, POINT) {
 void CPadrixCtrl::OnKeyDown(UINT key, UINT, UINT) {
     if (!GetEnabled())
         return;
-    int a = m_nCellA, b = m_nCellB;
+    // One axis only: the other is reported where it is, not snapped to its cell's middle.
+    int16_t a = m_nValueA, b = m_nValueB;
     switch (key) {
     case kKeyLeft:
-        --a;
+        a = NextCellValue(a, -1);
         break;
     case kKeyRight:
-        ++a;
+        a = NextCellValue(a, +1);
         break;
     case kKeyUp:
-        --b;
+        b = NextCellValue(b, -1);
         break;
     case kKeyDown:
-        ++b;
+        b = NextCellValue(b, +1);
         break;
     default:
         return;
     }
-    a = ClampCell(a);
-    b = ClampCell(b);
-    if (a != m_nCellA || b != m_nCellB)
-        Pick(a, b);
+    if (a != m_nValueA || b != m_nValueB)
+        FirePoint(a, b);
 }
 
 UINT CPadrixCtrl::OnGetDlgCode() {

@@ -1,7 +1,8 @@
 #pragma once
 // The 2-D position pad: a 7 x 7 grid of ten-unit cells, the first axis left to right and the
-// second top to bottom. The host shows the source's cell with SetPoint; a pick reports the
-// picked cell's value in sound units through PointChanged.
+// second top to bottom. The host shows the source's cell with SetPoint and may tell its exact
+// place with SetValues; a pick reports the picked cell's value in sound units through
+// PointChanged, an arrow key the next cell on one axis and the other axis as it was.
 
 #include "olectl/olecontrol.h"
 
@@ -9,6 +10,7 @@ namespace panelctl {
 
 constexpr DISPID DISPID_PADRIX_ACTIVATE = 1;
 constexpr DISPID DISPID_PADRIX_SETPOINT = 3;
+constexpr DISPID DISPID_PADRIX_SETVALUES = 4;
 constexpr DISPID DISPID_PADRIX_POINTCHANGED = 1;
 
 class CPadrixCtrl : public COleControl {
@@ -31,12 +33,15 @@ protected:
 
 private:
     void Pick(int cellA, int cellB);
+    void FirePoint(int16_t valueA, int16_t valueB);
     // Repaints one cell, grid lines included.
     void InvalidateCell(int cellA, int cellB);
 
     bool m_bActive = false; // shows the point once the host has activated the pad
     int m_nCellA = 3;       // the shown point, inside the grid
     int m_nCellB = 3;
+    int16_t m_nValueA = 5; // the shown place in sound units: SetValues', or the cell's middle
+    int16_t m_nValueB = 5;
     bool m_bTracking = false;
     int m_nPickA = -1; // the last cell reported during a drag
     int m_nPickB = -1;

@@ -28,9 +28,6 @@ namespace render {
 
 namespace {
 
-QString Tr(const char* text) {
-    return QCoreApplication::translate("Bounce", text);
-}
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
@@ -57,7 +54,9 @@ public:
 
     bool Open(const std::string& soundFile, const BounceSettings& s, std::string& error) {
         if (s.rate != 44100 && s.rate != 48000) {
-            error = Tr("The rate must be 44100 or 48000, not %1").arg(s.rate).toStdString();
+            error = QCoreApplication::translate("Bounce", "The rate must be 44100 or 48000, not %1")
+                        .arg(s.rate)
+                        .toStdString();
             return false;
         }
         sound::OutputState state;
@@ -69,14 +68,16 @@ public:
             return false;
         }
         if (hr == DSERR_UNSUPPORTED && state.refused) {
-            error = Tr("Headphones (HRTF) are not available at %1 Hz: %2")
+            error = QCoreApplication::translate("Bounce", "Headphones (HRTF) are not available at %1 Hz: %2")
                         .arg(s.rate)
                         .arg(Q(state.status))
                         .toStdString();
             return false;
         }
         if (FAILED(hr)) {
-            error = Tr("No offline sound device: %1").arg(GetErrorName(hr)).toStdString();
+            error = QCoreApplication::translate("Bounce", "No offline sound device: %1")
+                        .arg(GetErrorName(hr))
+                        .toStdString();
             return false;
         }
         IDirectSound* ds = m_device->DirectSound();
@@ -85,7 +86,9 @@ public:
         if (hr == DS_OK)
             hr = m_primary->QueryInterface(IID_IDirectSound3DListener, reinterpret_cast<void**>(&m_listener));
         if (hr != DS_OK) {
-            error = Tr("The sound layer refused the listener: %1").arg(GetErrorName(hr)).toStdString();
+            error = QCoreApplication::translate("Bounce", "The sound layer refused the listener: %1")
+                        .arg(GetErrorName(hr))
+                        .toStdString();
             return false;
         }
         // As the program's listener is made, then placed.
@@ -119,12 +122,13 @@ public:
             hr = m_buffer->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&m_buffer3D));
         if (hr != DS_OK) {
             // The file shows why, as in the window, when it can; else the layer's code.
-            error = DiagnoseSound(soundFile.c_str()).kind != WaveRefusal::Kind::None
-                        ? Refused(soundFile)
-                        : Tr("The sound %1 is refused by the sound layer: %2")
-                              .arg(Q(soundFile))
-                              .arg(GetErrorName(hr))
-                              .toStdString();
+            error =
+                DiagnoseSound(soundFile.c_str()).kind != WaveRefusal::Kind::None
+                    ? Refused(soundFile)
+                    : QCoreApplication::translate("Bounce", "The sound %1 is refused by the sound layer: %2")
+                          .arg(Q(soundFile))
+                          .arg(GetErrorName(hr))
+                          .toStdString();
             return false;
         }
         SetUpSource(m_buffer3D);
@@ -143,7 +147,8 @@ private:
     // "could not be loaded", with the reason the file shows, as the window's box names it.
     static std::string Refused(const std::string& soundFile) {
         const std::string reason = stage::RefusalReason(DiagnoseSound(soundFile.c_str()));
-        const QString text = Tr("the sound %1 could not be loaded").arg(Q(soundFile));
+        const QString text =
+            QCoreApplication::translate("Bounce", "the sound %1 could not be loaded").arg(Q(soundFile));
         return (reason.empty() ? text : text + ": " + Q(reason)).toStdString();
     }
 
@@ -159,7 +164,7 @@ bool Run(const PathFile& path, const BounceSettings& s, std::string& error, cons
          const std::function<bool(const float*, int)>& sink) {
     error.clear();
     if (path.samples.empty()) {
-        error = Tr("The path has no samples").toStdString();
+        error = QCoreApplication::translate("Bounce", "The path has no samples").toStdString();
         return false;
     }
     Mixer mixer;
@@ -191,7 +196,9 @@ bool Run(const PathFile& path, const BounceSettings& s, std::string& error, cons
     };
     place(stage::GlideAt(path.samples, 0.0));
     if (!mixer.Start()) {
-        error = Tr("The sound %1 could not be started").arg(Q(path.sound)).toStdString();
+        error = QCoreApplication::translate("Bounce", "The sound %1 could not be started")
+                    .arg(Q(path.sound))
+                    .toStdString();
         return false;
     }
     for (size_t i = 0; i < path.samples.size(); ++i) {
@@ -306,18 +313,26 @@ bool ReadBouncePath(const std::string& file, PathFile& path, std::string& error,
     case PathProblem::None:
         return true;
     case PathProblem::Unreadable:
-        error =
-            Tr("Cannot read %1: %2").arg(Q(file), QString::fromLocal8Bit(std::strerror(code))).toStdString();
+        error = QCoreApplication::translate("Bounce", "Cannot read %1: %2")
+                    .arg(Q(file), QString::fromLocal8Bit(std::strerror(code)))
+                    .toStdString();
         break;
     case PathProblem::NotAFile:
-        error =
-            Tr("Cannot read %1: it is not a file (a folder, a device or a pipe)").arg(Q(file)).toStdString();
+        error = QCoreApplication::translate("Bounce",
+                                            "Cannot read %1: it is not a file (a folder, a device or a pipe)")
+                    .arg(Q(file))
+                    .toStdString();
         break;
     case PathProblem::NoSound:
-        error = Tr("%1 names no sound: it has no [PathName] entry PN").arg(Q(file)).toStdString();
+        error = QCoreApplication::translate("Bounce", "%1 names no sound: it has no [PathName] entry PN")
+                    .arg(Q(file))
+                    .toStdString();
         break;
     case PathProblem::NoSamples:
-        error = Tr("%1 holds no recorded positions (no REC00 under [A3dRecPos])").arg(Q(file)).toStdString();
+        error = QCoreApplication::translate("Bounce",
+                                            "%1 holds no recorded positions (no REC00 under [A3dRecPos])")
+                    .arg(Q(file))
+                    .toStdString();
         break;
     }
     return false;
@@ -345,15 +360,19 @@ BounceResult Bounce(const BounceRequest& r, const Progress& progress) {
     if (!r.sound.empty())
         path.sound = r.sound;
     if (r.output.empty()) {
-        result.error = Tr("No output file was named").toStdString();
+        result.error = QCoreApplication::translate("Bounce", "No output file was named").toStdString();
         return result;
     }
     if (SameFile(r.output, r.pathFile)) {
-        result.error = Tr("The output %1 is the path file itself").arg(Q(r.output)).toStdString();
+        result.error = QCoreApplication::translate("Bounce", "The output %1 is the path file itself")
+                           .arg(Q(r.output))
+                           .toStdString();
         return result;
     }
     if (SameFile(r.output, path.sound)) {
-        result.error = Tr("The output %1 is the path's sound itself").arg(Q(r.output)).toStdString();
+        result.error = QCoreApplication::translate("Bounce", "The output %1 is the path's sound itself")
+                           .arg(Q(r.output))
+                           .toStdString();
         return result;
     }
     const int64_t frames = BounceFrames(path, r.settings.rate);
@@ -363,18 +382,23 @@ BounceResult Bounce(const BounceRequest& r, const Progress& progress) {
                              ? frames * (r.floatSamples ? 8 : 4) > int64_t(0xFFFFFFFFu) - 64
                              : frames > int64_t(0xFFFFFFFFu);
     if (tooLong) {
-        result.error = Tr("The path is too long for a WAV file").toStdString();
+        result.error =
+            QCoreApplication::translate("Bounce", "The path is too long for a WAV file").toStdString();
         return result;
     }
     std::error_code ec;
     if (std::filesystem::is_directory(r.output, ec)) {
-        result.error = Tr("Cannot write %1: it is a folder").arg(Q(r.output)).toStdString();
+        result.error = QCoreApplication::translate("Bounce", "Cannot write %1: it is a folder")
+                           .arg(Q(r.output))
+                           .toStdString();
         return result;
     }
     // Written beside the chosen name and renamed over it only when whole.
     QSaveFile out(Q(r.output));
     if (!out.open(QIODevice::WriteOnly)) {
-        result.error = Tr("Cannot write %1: %2").arg(Q(r.output), out.errorString()).toStdString();
+        result.error = QCoreApplication::translate("Bounce", "Cannot write %1: %2")
+                           .arg(Q(r.output), out.errorString())
+                           .toStdString();
         return result;
     }
     // Stereo keeps its plain head; every other layout names its channels in an extensible one.

@@ -8,6 +8,8 @@
 
 #include <QImage>
 
+#include <utility>
+
 namespace {
 
 constexpr DWORD kVersion = (static_cast<DWORD>(ZARNBUTTON_VER_MAJOR) << 16) | ZARNBUTTON_VER_MINOR;
@@ -196,14 +198,28 @@ bool CZarnButtonCtrl::PreCreateWindow(CREATESTRUCT& cs) {
     return COleControl::PreCreateWindow(cs);
 }
 
-void CZarnButtonCtrl::OnLButtonDown(UINT flags, POINT pt) {
-    if (!GetCapture())
-        SetCapture(GetHwnd());
+void CZarnButtonCtrl::Press() {
     const int16_t next = zarn::StateAfterButtonDown(m_nState);
     if (next != m_nState) {
         m_nState = next;
         Repaint();
     }
+}
+
+void CZarnButtonCtrl::CompletePress() {
+    const zarn::ButtonUp up = zarn::StateAfterButtonUp(m_nState);
+    if (up.state != m_nState) {
+        m_nState = up.state;
+        Repaint();
+    }
+    if (GetEnabled())
+        FireLongChanged(static_cast<LONG>(reinterpret_cast<uintptr_t>(GetHwnd())), up.newValue);
+}
+
+void CZarnButtonCtrl::OnLButtonDown(UINT flags, POINT pt) {
+    if (!GetCapture())
+        SetCapture(GetHwnd());
+    Press();
     COleControl::OnLButtonDown(flags, pt);
 }
 
@@ -211,15 +227,42 @@ void CZarnButtonCtrl::OnLButtonUp(UINT flags, POINT pt) {
     // No hit test: a press that leaves the control before the release still completes the click.
     if (GetCapture()) {
         ReleaseCapture();
-        const zarn::ButtonUp up = zarn::StateAfterButtonUp(m_nState);
-        if (up.state != m_nState) {
-            m_nState = up.state;
-            Repaint();
-        }
-        if (GetEnabled())
-            FireLongChanged(static_cast<LONG>(reinterpret_cast<uintptr_t>(GetHwnd())), up.newValue);
+        CompletePress();
     }
     COleControl::OnLButtonUp(flags, pt);
+}
+
+// As a focused push button: Space shows the toggle held and toggles it when let go, Enter
+// toggles it at once; a focused toggle keeps Enter from the dialog.
+void CZarnButtonCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+    const bool held = repeat > 1;
+    if (GetEnabled() && !held && !GetCapture()) {
+        if (key == Qt::Key_Space && !m_keyPressFrom) {
+            m_keyPressFrom = m_nState;
+            Press();
+        } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !m_keyPressFrom) {
+            Press();
+            CompletePress();
+        }
+    }
+    COleControl::OnKeyDown(key, repeat, flags);
+}
+
+void CZarnButtonCtrl::OnKeyUp(UINT key, UINT repeat, UINT flags) {
+    if (key == Qt::Key_Space && repeat <= 1 && m_keyPressFrom) {
+        const int16_t from = *std::exchange(m_keyPressFrom, std::nullopt);
+        if (GetEnabled()) {
+            CompletePress();
+        } else {
+            m_nState = from;
+            Repaint();
+        }
+    }
+    COleControl::OnKeyUp(key, repeat, flags);
+}
+
+UINT CZarnButtonCtrl::OnGetDlgCode() {
+    return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
 }
 
 void CZarnButtonCtrl::OnSetFocus() {
@@ -230,6 +273,9 @@ void CZarnButtonCtrl::OnSetFocus() {
 
 void CZarnButtonCtrl::OnKillFocus() {
     m_nFocus = 0;
+    // Losing the focus mid-press (a box opened elsewhere) leaves the toggle as it was.
+    if (m_keyPressFrom)
+        m_nState = *std::exchange(m_keyPressFrom, std::nullopt);
     COleControl::OnKillFocus();
     Repaint();
 }

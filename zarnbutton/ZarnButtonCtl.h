@@ -51,8 +51,13 @@ protected:
     void OnLButtonUp(UINT flags, POINT pt) override;
     void OnSetFocus() override;
     void OnKillFocus() override;
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void OnKeyUp(UINT key, UINT repeat, UINT flags) override;
+    UINT OnGetDlgCode() override;
 
 private:
+    void Press();
+    void CompletePress();
     void FireLongChanged(LONG hWnd, LONG newValue);
     void Repaint() { InvalidateControl(nullptr, true); }
     void AddProperties();
@@ -63,4 +68,6 @@ private:
     CString m_buttonStyle;
     int16_t m_nFocus;
     int16_t m_nState;
+    // Space held on the focused toggle: the state before it, put back if the focus leaves first.
+    std::optional<int16_t> m_keyPressFrom;
 };

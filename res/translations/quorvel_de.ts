@@ -2,6 +2,81 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>Bounce</name>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>%1 lässt sich nicht lesen: %2</translation>
+    </message>
+    <message>
+        <source>The rate must be 44100 or 48000, not %1</source>
+        <translation>Die Abtastrate muss 44100 oder 48000 sein, nicht %1</translation>
+    </message>
+    <message>
+        <source>Headphones (HRTF) are not available at %1 Hz: %2</source>
+        <translation>Kopfhörer (HRTF) gibt es bei %1 Hz nicht: %2</translation>
+    </message>
+    <message>
+        <source>No offline sound device: %1</source>
+        <translation>Kein Klanggerät für die Ausgabe in eine Datei: %1</translation>
+    </message>
+    <message>
+        <source>The sound layer refused the listener: %1</source>
+        <translation>Die Klangschicht hat den Hörer abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>The sound %1 is refused by the sound layer: %2</source>
+        <translation>Die Klangschicht lehnt den Klang %1 ab: %2</translation>
+    </message>
+    <message>
+        <source>The path has no samples</source>
+        <translation>Der Weg hat keine Positionen</translation>
+    </message>
+    <message>
+        <source>The sound %1 could not be started</source>
+        <translation>Der Klang %1 konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>%1 names no sound: it has no [PathName] entry PN</source>
+        <translation>%1 nennt keinen Klang: Es fehlt der Eintrag PN unter [PathName]</translation>
+    </message>
+    <message>
+        <source>%1 holds no recorded positions (no REC00 under [A3dRecPos])</source>
+        <translation>%1 enthält keine aufgenommenen Positionen (kein REC00 unter [A3dRecPos])</translation>
+    </message>
+    <message>
+        <source>No output file was named</source>
+        <translation>Es wurde keine Ausgabedatei genannt</translation>
+    </message>
+    <message>
+        <source>The output %1 is the path file itself</source>
+        <translation>Die Ausgabe %1 ist die Wegdatei selbst</translation>
+    </message>
+    <message>
+        <source>The output %1 is the path&apos;s sound itself</source>
+        <translation>Die Ausgabe %1 ist der Klang des Wegs selbst</translation>
+    </message>
+    <message>
+        <source>The path is too long for a WAV file</source>
+        <translation>Der Weg ist zu lang für eine WAV-Datei</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: it is a folder</source>
+        <translation>%1 lässt sich nicht schreiben: Es ist ein Ordner</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>%1 lässt sich nicht schreiben: %2</translation>
+    </message>
+    <message>
+        <source>the sound %1 could not be loaded</source>
+        <translation>der Klang %1 konnte nicht geladen werden</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: it is not a file (a folder, a device or a pipe)</source>
+        <translation>%1 lässt sich nicht lesen: Es ist keine Datei (ein Ordner, ein Gerät oder eine Pipe)</translation>
+    </message>
+</context>
+<context>
     <name>CAudioDevice</name>
     <message>
         <source>A3d Error ---&gt; %1
@@ -101,12 +176,12 @@
         <translation>Fehler, %1 konnte nicht geladen werden</translation>
     </message>
     <message>
-        <source>Reason: %1. Accepted: WAV in any chunk order and sample format, RF64, AIFF, FLAC, Ogg Vorbis and Opus.</source>
-        <translation>Grund: %1. Angenommen werden WAV in jeder Blockfolge und jedem Sampleformat, RF64, AIFF, FLAC, Ogg Vorbis und Opus.</translation>
-    </message>
-    <message>
         <source>A3D Tutorial</source>
         <translation>A3D Tutorial</translation>
+    </message>
+    <message>
+        <source>Reason: %1. Accepted: WAV in any chunk order and sample format, RF64, AIFF, FLAC, Ogg Vorbis and Opus.</source>
+        <translation>Grund: %1. Angenommen werden WAV in jeder Blockfolge und jedem Sampleformat, RF64, AIFF, FLAC, Ogg Vorbis und Opus.</translation>
     </message>
 </context>
 <context>
@@ -165,10 +240,6 @@
 <context>
     <name>CEventListDlg</name>
     <message>
-        <source>Write the changes back?</source>
-        <translation>Die Änderungen zurückschreiben?</translation>
-    </message>
-    <message>
         <source>Close the list (Enter or Escape). Changes not written back are dropped.</source>
         <translation>Die Liste schließen (Eingabe oder Escape). Nicht zurückgeschriebene Änderungen gehen verloren.</translation>
     </message>
@@ -222,6 +293,21 @@ Auf und Ab wählen; ein Doppelklick bearbeitet den Eintrag.</translation>
         <source>Write the list back into the path, and into the .a3d file last loaded.</source>
         <translation>Die Liste in den Weg zurückschreiben, und in die zuletzt geladene .a3d-Datei.</translation>
     </message>
+    <message>
+        <source>Write the changes back?</source>
+        <translation>Die Änderungen zurückschreiben?</translation>
+    </message>
+</context>
+<context>
+    <name>CLinkDlg</name>
+    <message>
+        <source>Enter the host name or address of the renderer.</source>
+        <translation>Geben Sie den Rechnernamen oder die Adresse des Renderers ein.</translation>
+    </message>
+    <message>
+        <source>Enter the metres per sound unit as a number above 0 and at most 1000.</source>
+        <translation>Geben Sie die Meter je Klangeinheit als Zahl über 0 und höchstens 1000 ein.</translation>
+    </message>
 </context>
 <context>
     <name>COleControl</name>
@@ -274,18 +360,6 @@ Auf und Ab wählen; ein Doppelklick bearbeitet den Eintrag.</translation>
 </context>
 <context>
     <name>CQuorvelDlg</name>
-    <message>
-        <source>Glide between samples</source>
-        <translation>Zwischen den Positionen gleiten</translation>
-    </message>
-    <message>
-        <source>The recorded path has not been saved. Replace it?</source>
-        <translation>Der aufgenommene Pfad wurde nicht gespeichert. Ersetzen?</translation>
-    </message>
-    <message>
-        <source>%1 cannot be opened: its name holds a line break, which a recorded path cannot store.</source>
-        <translation>%1 kann nicht geöffnet werden: Sein Name enthält einen Zeilenumbruch, den ein aufgenommener Pfad nicht speichern kann.</translation>
-    </message>
     <message>
         <source>Renderer link…</source>
         <translation>Renderer-Verbindung …</translation>
@@ -531,10 +605,6 @@ Auf und Ab wählen; ein Doppelklick bearbeitet den Eintrag.</translation>
         <translation>AddVisual() fehlgeschlagen!</translation>
     </message>
     <message>
-        <source>Sounds (*.wav *.flac *.ogg *.opus *.aif *.aiff) |*.wav;*.flac;*.ogg;*.opus;*.aif;*.aiff|</source>
-        <translation>Klänge (*.wav *.flac *.ogg *.opus *.aif *.aiff) |*.wav;*.flac;*.ogg;*.opus;*.aif;*.aiff|</translation>
-    </message>
-    <message>
         <source>Warning!! are you sure you want to change sound?</source>
         <translation>Achtung!! Wollen Sie den Klang wirklich wechseln?</translation>
     </message>
@@ -631,8 +701,44 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
         <translation>Der Weg einer früheren Sitzung war nicht gespeichert. Er wurde als %1 aufbewahrt.</translation>
     </message>
     <message>
-        <source>Export layout</source>
-        <translation>Export-Kanäle</translation>
+        <source>As the sound system is configured</source>
+        <translation>Wie das Klangsystem eingestellt ist</translation>
+    </message>
+    <message>
+        <source>Headphones (HRTF)</source>
+        <translation>Kopfhörer (HRTF)</translation>
+    </message>
+    <message>
+        <source>Speakers</source>
+        <translation>Lautsprecher</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Ausgabe</translation>
+    </message>
+    <message>
+        <source>Export sound…</source>
+        <translation>Klang exportieren …</translation>
+    </message>
+    <message>
+        <source>Headphones (HRTF) are not available (%1): the sound stays on speakers.</source>
+        <translation>Kopfhörer (HRTF) sind nicht verfügbar (%1): Der Klang bleibt auf den Lautsprechern.</translation>
+    </message>
+    <message>
+        <source>There is nothing to export: record a path or load one first.</source>
+        <translation>Es gibt nichts zu exportieren: Nehmen Sie zuerst einen Weg auf oder laden Sie einen.</translation>
+    </message>
+    <message>
+        <source>Export sound</source>
+        <translation>Klang exportieren</translation>
+    </message>
+    <message>
+        <source>Rendering %1…</source>
+        <translation>%1 wird berechnet …</translation>
+    </message>
+    <message>
+        <source>The sound could not be exported: %1</source>
+        <translation>Der Klang konnte nicht exportiert werden: %1</translation>
     </message>
     <message>
         <source>Stereo</source>
@@ -661,6 +767,42 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
     <message>
         <source>AmbiX, third order (16 channels)</source>
         <translation>AmbiX, dritte Ordnung (16 Kanäle)</translation>
+    </message>
+    <message>
+        <source>Headphones data set…</source>
+        <translation>Kopfhörer-Datensatz …</translation>
+    </message>
+    <message>
+        <source>Built-in</source>
+        <translation>Eingebaut</translation>
+    </message>
+    <message>
+        <source>Glide between samples</source>
+        <translation>Zwischen den Positionen gleiten</translation>
+    </message>
+    <message>
+        <source>Export layout</source>
+        <translation>Export-Kanäle</translation>
+    </message>
+    <message>
+        <source>%1. The data set in force stays.</source>
+        <translation>%1. Der bisherige Datensatz bleibt.</translation>
+    </message>
+    <message>
+        <source>Headphones (HRTF): %1</source>
+        <translation>Kopfhörer (HRTF): %1</translation>
+    </message>
+    <message>
+        <source>Sounds (*.wav *.flac *.ogg *.opus *.aif *.aiff) |*.wav;*.flac;*.ogg;*.opus;*.aif;*.aiff|</source>
+        <translation>Klänge (*.wav *.flac *.ogg *.opus *.aif *.aiff) |*.wav;*.flac;*.ogg;*.opus;*.aif;*.aiff|</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: its name holds a line break, which a recorded path cannot store.</source>
+        <translation>%1 kann nicht geöffnet werden: Sein Name enthält einen Zeilenumbruch, den ein aufgenommener Pfad nicht speichern kann.</translation>
+    </message>
+    <message>
+        <source>The recorded path has not been saved. Replace it?</source>
+        <translation>Der aufgenommene Pfad wurde nicht gespeichert. Ersetzen?</translation>
     </message>
 </context>
 <context>
@@ -702,8 +844,88 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
         <translation>Die Version zeigen und beenden.</translation>
     </message>
     <message>
+        <source>Bounce the path in FILE.a3d to a WAV file, without a window, and exit.</source>
+        <translation>Den Weg in FILE.a3d ohne Fenster in eine WAV-Datei berechnen und beenden.</translation>
+    </message>
+    <message>
+        <source>The WAV file --render writes.</source>
+        <translation>Die WAV-Datei, die --render schreibt.</translation>
+    </message>
+    <message>
+        <source>Render for headphones (HRTF).</source>
+        <translation>Für Kopfhörer berechnen (HRTF).</translation>
+    </message>
+    <message>
+        <source>Render for speakers (stereo panning).</source>
+        <translation>Für Lautsprecher berechnen (Stereo-Panorama).</translation>
+    </message>
+    <message>
+        <source>The distance range: 30 (SMALL, the default), 40 or 50.</source>
+        <translation>Der Entfernungsbereich: 30 (KLEIN, die Vorgabe), 40 oder 50.</translation>
+    </message>
+    <message>
+        <source>The sample rate: 48000 (the default) or 44100.</source>
+        <translation>Die Abtastrate: 48000 (die Vorgabe) oder 44100.</translation>
+    </message>
+    <message>
+        <source>Keep PLAY&apos;s 50 ms steps instead of gliding between samples.</source>
+        <translation>Die 50-ms-Schritte von PLAY beibehalten, statt zwischen den Positionen zu gleiten.</translation>
+    </message>
+    <message>
+        <source>Write 32-bit float samples instead of 16-bit PCM.</source>
+        <translation>32-Bit-Gleitkomma-Abtastwerte schreiben statt 16-Bit-PCM.</translation>
+    </message>
+    <message>
+        <source>Show no progress on stderr.</source>
+        <translation>Keinen Fortschritt auf stderr zeigen.</translation>
+    </message>
+    <message>
+        <source>--%1 needs --render.</source>
+        <translation>--%1 braucht --render.</translation>
+    </message>
+    <message>
+        <source>--%1 can be given only once.</source>
+        <translation>--%1 darf nur einmal angegeben werden.</translation>
+    </message>
+    <message>
+        <source>--render takes no FILE: %1</source>
+        <translation>--render nimmt keine FILE: %1</translation>
+    </message>
+    <message>
+        <source>--render needs a path file.</source>
+        <translation>--render braucht eine Wegdatei.</translation>
+    </message>
+    <message>
+        <source>--render needs --output OUT.wav.</source>
+        <translation>--render braucht --output OUT.wav.</translation>
+    </message>
+    <message>
+        <source>Choose --headphones or --speakers, not both.</source>
+        <translation>Wählen Sie --headphones oder --speakers, nicht beides.</translation>
+    </message>
+    <message>
+        <source>--distance must be 30, 40 or 50, not %1.</source>
+        <translation>--distance muss 30, 40 oder 50 sein, nicht %1.</translation>
+    </message>
+    <message>
+        <source>--rate must be 44100 or 48000, not %1.</source>
+        <translation>--rate muss 44100 oder 48000 sein, nicht %1.</translation>
+    </message>
+    <message>
+        <source>Render for headphones with the head-related data set in FILE.sofa (implies --headphones).</source>
+        <translation>Für Kopfhörer mit dem kopfbezogenen Datensatz in DATEI.sofa mischen (bedeutet --headphones).</translation>
+    </message>
+    <message>
         <source>The channel layout: stereo (the default), quad, 5.1, 7.1, or AmbiX Ambisonics of the first to third order: ambix1, ambix2, ambix3.</source>
         <translation>Die Kanalbelegung: stereo (Vorgabe), quad, 5.1, 7.1 oder AmbiX-Ambisonics erster bis dritter Ordnung: ambix1, ambix2, ambix3.</translation>
+    </message>
+    <message>
+        <source>--hrtf needs a .sofa file.</source>
+        <translation>--hrtf braucht eine .sofa-Datei.</translation>
+    </message>
+    <message>
+        <source>--hrtf is for headphones: it cannot go with --speakers.</source>
+        <translation>--hrtf ist für Kopfhörer: es geht nicht zusammen mit --speakers.</translation>
     </message>
     <message>
         <source>--layout must be stereo, quad, 5.1, 7.1, ambix1, ambix2 or ambix3, not %1.</source>
@@ -715,7 +937,34 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
     </message>
 </context>
 <context>
+    <name>LinkMapping</name>
+    <message>
+        <source>&quot;%1&quot; is not HOST:PORT</source>
+        <translation>„%1“ ist nicht HOST:PORT</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; names no host</source>
+        <translation>„%1“ nennt keinen Rechner</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a port number from 1 to 65535</source>
+        <translation>„%1“ ist keine Portnummer von 1 bis 65535</translation>
+    </message>
+</context>
+<context>
     <name>OneCopy</name>
+    <message>
+        <source>it did not answer</source>
+        <translation>sie hat nicht geantwortet</translation>
+    </message>
+    <message>
+        <source>it refused the request</source>
+        <translation>sie hat die Anfrage abgelehnt</translation>
+    </message>
+    <message>
+        <source>Quorvel is already running with the state folder %1, but %2.</source>
+        <translation>Quorvel läuft schon mit dem Zustandsordner %1, aber %2.</translation>
+    </message>
     <message>
         <source>%1 is not a lock file (it is a folder or a special file); remove it and start again.</source>
         <translation>%1 ist keine Sperrdatei (sondern ein Ordner oder eine Spezialdatei); entfernen Sie sie und starten Sie erneut.</translation>
@@ -740,18 +989,6 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
         <source>its socket %1 belongs to another user; nothing was handed to it</source>
         <translation>ihr Socket %1 gehört einem anderen Benutzer; ihr wurde nichts übergeben</translation>
     </message>
-    <message>
-        <source>it did not answer</source>
-        <translation>sie hat nicht geantwortet</translation>
-    </message>
-    <message>
-        <source>it refused the request</source>
-        <translation>sie hat die Anfrage abgelehnt</translation>
-    </message>
-    <message>
-        <source>Quorvel is already running with the state folder %1, but %2.</source>
-        <translation>Quorvel läuft schon mit dem Zustandsordner %1, aber %2.</translation>
-    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -763,54 +1000,13 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
         <source>Save As</source>
         <translation>Speichern unter</translation>
     </message>
-</context>
-<context>
-    <name>StartUp</name>
     <message>
-        <source>%1: no such file.</source>
-        <translation>%1: keine solche Datei.</translation>
-    </message>
-    <message>
-        <source>%1 is a folder; Quorvel opens a sound (.wav, .flac, .ogg, .opus, .aif, .aiff) or an .a3d path.</source>
-        <translation>%1 ist ein Ordner; Quorvel öffnet einen Klang (.wav, .flac, .ogg, .opus, .aif, .aiff) oder einen .a3d-Weg.</translation>
-    </message>
-    <message>
-        <source>%1 is neither a sound (.wav, .flac, .ogg, .opus, .aif, .aiff) nor an .a3d path; Quorvel opens only those.</source>
-        <translation>%1 ist weder ein Klang (.wav, .flac, .ogg, .opus, .aif, .aiff) noch ein .a3d-Weg; Quorvel öffnet nur diese.</translation>
-    </message>
-    <message>
-        <source>%1 cannot be read (permission denied).</source>
-        <translation>%1 lässt sich nicht lesen (keine Berechtigung).</translation>
-    </message>
-</context>
-<context>
-    <name>main</name>
-    <message>
-        <source>quorvel: a graphical display is needed (none was found; is DISPLAY or WAYLAND_DISPLAY set?). quorvel --render works without one.</source>
-        <translation>quorvel: Eine grafische Anzeige wird gebraucht (keine gefunden; ist DISPLAY oder WAYLAND_DISPLAY gesetzt?). quorvel --render geht auch ohne.</translation>
-    </message>
-</context>
-<context>
-    <name>CLinkDlg</name>
-    <message>
-        <source>Enter the host name or address of the renderer.</source>
-        <translation>Geben Sie den Rechnernamen oder die Adresse des Renderers ein.</translation>
-    </message>
-    <message>
-        <source>Enter the metres per sound unit as a number above 0 and at most 1000.</source>
-        <translation>Geben Sie die Meter je Klangeinheit als Zahl über 0 und höchstens 1000 ein.</translation>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
     <name>RendererLink</name>
-    <message>
-        <source>Could not link to the renderer at %1: no answer within %2 s.</source>
-        <translation>Keine Verbindung zum Renderer auf %1: keine Antwort innerhalb von %2 s.</translation>
-    </message>
-    <message>
-        <source>no answer from %1</source>
-        <translation>keine Antwort von %1</translation>
-    </message>
     <message>
         <source>linking to %1</source>
         <translation>verbinde mit %1</translation>
@@ -847,82 +1043,39 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
         <source>The renderer at %1 has no source %2; the link is closed.</source>
         <translation>Der Renderer auf %1 hat keine Quelle %2; die Verbindung ist getrennt.</translation>
     </message>
-</context>
-<context>
-    <name>FileChecks</name>
     <message>
-        <source>Cannot read %1: it is a folder</source>
-        <translation>%1 kann nicht gelesen werden: Es ist ein Ordner</translation>
+        <source>Could not link to the renderer at %1: no answer within %2 s.</source>
+        <translation>Keine Verbindung zum Renderer auf %1: keine Antwort innerhalb von %2 s.</translation>
     </message>
     <message>
-        <source>a FIFO</source>
-        <translation>eine FIFO</translation>
-    </message>
-    <message>
-        <source>a device</source>
-        <translation>ein Gerät</translation>
-    </message>
-    <message>
-        <source>a socket</source>
-        <translation>ein Socket</translation>
-    </message>
-    <message>
-        <source>not a file</source>
-        <translation>keine Datei</translation>
-    </message>
-    <message>
-        <source>Cannot read %1: it is %2, not a regular file</source>
-        <translation>%1 kann nicht gelesen werden: Es ist %2, keine gewöhnliche Datei</translation>
-    </message>
-    <message>
-        <source>Cannot read %1: it holds %2, more than any path (a path file is at most %3)</source>
-        <translation>%1 kann nicht gelesen werden: Es enthält %2, mehr als jeder Pfad (eine Pfaddatei hat höchstens %3)</translation>
-    </message>
-    <message>
-        <source>Cannot write %1: no space left on the device that holds %2</source>
-        <translation>%1 kann nicht geschrieben werden: Auf dem Gerät, das %2 enthält, ist kein Platz mehr</translation>
-    </message>
-    <message>
-        <source>Cannot write %1: the disk quota for %2 is used up</source>
-        <translation>%1 kann nicht geschrieben werden: Das Speicherkontingent für %2 ist aufgebraucht</translation>
-    </message>
-    <message>
-        <source>Cannot write %1: %2</source>
-        <translation>%1 kann nicht geschrieben werden: %2</translation>
+        <source>no answer from %1</source>
+        <translation>keine Antwort von %1</translation>
     </message>
 </context>
 <context>
-    <name>CQuorvelDlg</name>
+    <name>StartUp</name>
     <message>
-        <source>Headphones data set…</source>
-        <translation>Kopfhörer-Datensatz …</translation>
+        <source>%1: no such file.</source>
+        <translation>%1: keine solche Datei.</translation>
     </message>
     <message>
-        <source>Built-in</source>
-        <translation>Eingebaut</translation>
+        <source>%1 cannot be read (permission denied).</source>
+        <translation>%1 lässt sich nicht lesen (keine Berechtigung).</translation>
     </message>
     <message>
-        <source>Headphones (HRTF): %1</source>
-        <translation>Kopfhörer (HRTF): %1</translation>
+        <source>%1 is a folder; Quorvel opens a sound (.wav, .flac, .ogg, .opus, .aif, .aiff) or an .a3d path.</source>
+        <translation>%1 ist ein Ordner; Quorvel öffnet einen Klang (.wav, .flac, .ogg, .opus, .aif, .aiff) oder einen .a3d-Weg.</translation>
     </message>
     <message>
-        <source>%1. The data set in force stays.</source>
-        <translation>%1. Der bisherige Datensatz bleibt.</translation>
+        <source>%1 is neither a sound (.wav, .flac, .ogg, .opus, .aif, .aiff) nor an .a3d path; Quorvel opens only those.</source>
+        <translation>%1 ist weder ein Klang (.wav, .flac, .ogg, .opus, .aif, .aiff) noch ein .a3d-Weg; Quorvel öffnet nur diese.</translation>
     </message>
 </context>
 <context>
-    <name>CommandLine</name>
+    <name>main</name>
     <message>
-        <source>Render for headphones with the head-related data set in FILE.sofa (implies --headphones).</source>
-        <translation>Für Kopfhörer mit dem kopfbezogenen Datensatz in DATEI.sofa mischen (bedeutet --headphones).</translation>
-    </message>
-    <message>
-        <source>--hrtf needs a .sofa file.</source>
-        <translation>--hrtf braucht eine .sofa-Datei.</translation>
-    </message>
-    <message>
-        <source>--hrtf is for headphones: it cannot go with --speakers.</source>
-        <translation>--hrtf ist für Kopfhörer: es geht nicht zusammen mit --speakers.</translation>
+        <source>quorvel: a graphical display is needed (none was found; is DISPLAY or WAYLAND_DISPLAY set?). quorvel --render works without one.</source>
+        <translation>quorvel: Eine grafische Anzeige wird gebraucht (keine gefunden; ist DISPLAY oder WAYLAND_DISPLAY gesetzt?). quorvel --render geht auch ohne.</translation>
     </message>
 </context>
 </TS>

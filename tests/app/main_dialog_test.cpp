@@ -24,6 +24,10 @@
 #include <QLibrary>
 #include <QPaintEvent>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QTimer>
 #include <QWidget>
 
@@ -154,7 +158,7 @@ TEST_F(MainDialog, SystemMenuEndsWithTheAboutEntryWhichOpensTheAboutBox) {
     const auto& items = m_dlg->GetSystemMenu(false)->Items();
     ASSERT_GE(items.size(), 2u);
     EXPECT_EQ(items[items.size() - 2].flags & MF_SEPARATOR, MF_SEPARATOR);
-    EXPECT_EQ(items.back().text, "&About Quorvel...");
+    EXPECT_EQ(items.back().text, "&About Quorvel…");
     EXPECT_EQ(items.back().id, IDM_ABOUTBOX);
 
     std::string caption, text;
@@ -166,7 +170,8 @@ TEST_F(MainDialog, SystemMenuEndsWithTheAboutEntryWhichOpensTheAboutBox) {
     });
     m_dlg->OnSysCommand(IDM_ABOUTBOX, 0);
     EXPECT_EQ(caption, "About Quorvel");
-    EXPECT_NE(text.find("Quorvel Version 1.0"), std::string::npos);
+    // One version: the build's, as --version says it.
+    EXPECT_NE(text.find("Quorvel Version " QUORVEL_VERSION), std::string::npos) << text;
     EXPECT_TRUE(m_dlg->Widget()->isVisible());
 }
 
@@ -177,13 +182,34 @@ TEST_F(MainDialog, HelpShowsItsTextAndChangesNothingElse) {
     Click(CQuorvelDlg::IDC_HELP);
     ASSERT_EQ(Texts().size(), 1u);
     EXPECT_EQ(m_prompts.messages[0].type & 0xF, MB_OK);
-    // One line for each control and each item of the window menu, each saying what it does.
-    const std::string help = "\n" + Texts()[0];
-    for (const char* line :
-         {"OPEN:", "The 3-D view:", "TOP, FRONT, LEFT:", "X, Y, Z:", "DISTANCE:", "RECORD:", "PLAY:", "SAVE:",
-          "OPEN A3D:", "EVENT LIST:", "EXIT:", "HELP:", "Output:", "Export sound\u2026:",
-          "Renderer link\u2026:", "Close:", "About Quorvel...:"})
-        EXPECT_NE(help.find(std::string("\n") + line + " "), std::string::npos) << line;
+    // A page with headings, one table row for each control and each key, and one item for each
+    // entry of the window menu, each saying what it does.
+    QTextDocument page;
+    page.setHtml(QString::fromStdString(Texts()[0]));
+    std::vector<std::string> headings;
+    std::vector<std::vector<std::string>> tables; // each table's first column
+    for (QTextBlock b = page.begin(); b.isValid(); b = b.next())
+        if (b.blockFormat().headingLevel() > 0)
+            headings.push_back(b.text().toStdString());
+    for (QTextFrame* f : page.rootFrame()->childFrames())
+        if (auto* t = qobject_cast<QTextTable*>(f)) {
+            tables.emplace_back();
+            for (int row = 1; row < t->rows(); ++row)
+                tables.back().push_back(t->cellAt(row, 0).firstCursorPosition().block().text().toStdString());
+        }
+    EXPECT_EQ(headings, (std::vector<std::string>{"The panel", "Keys", "The window menu", "The command line",
+                                                  "Files"}));
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables[0],
+              (std::vector<std::string>{"OPEN", "The 3-D view", "TOP, FRONT, LEFT", "X, Y, Z", "DISTANCE",
+                                        "RECORD", "PLAY", "SAVE", "OPEN A3D", "EVENT LIST", "EXIT", "HELP"}));
+    for (const char* key : {"Tab, Shift+Tab", "Space, Enter", "Left, Right, Up, Down", "Page Up, Page Down",
+                            "Escape", "Alt+Space"})
+        EXPECT_NE(std::find(tables[1].begin(), tables[1].end(), key), tables[1].end()) << key;
+    const std::string plain = "\n" + page.toPlainText().toStdString();
+    for (const char* item : {"Output:", "Export sound\u2026:", "Renderer link\u2026:", "Close:",
+                             "About Quorvel…:", "quorvel --render FILE.a3d", "a3dsave.tmp"})
+        EXPECT_NE(plain.find(item), std::string::npos) << item;
     ExpectPosition(0, 0, 0);
     EXPECT_FALSE(m_dlg->m_bRecording);
     EXPECT_FALSE(m_dlg->m_bPlaying);
@@ -640,9 +666,9 @@ TEST_F(MainDialog, AssistiveTechnologyFindsEveryControlNamedWithItsRoleAndValue)
         const char* value; // nullptr: none
     };
     const Expect expected[] = {
-        {CQuorvelDlg::IDC_PAD_TOP, QAccessible::Slider, "TOP", "X 15, Z \u221220"},
-        {CQuorvelDlg::IDC_PAD_FRONT, QAccessible::Slider, "FRONT", "X 15, Y 0"},
-        {CQuorvelDlg::IDC_PAD_LEFT, QAccessible::Slider, "LEFT", "Y 0, Z \u221220"},
+        {CQuorvelDlg::IDC_PAD_TOP, QAccessible::Grouping, "TOP", "X 15, Z \u221220"},
+        {CQuorvelDlg::IDC_PAD_FRONT, QAccessible::Grouping, "FRONT", "X 15, Y 0"},
+        {CQuorvelDlg::IDC_PAD_LEFT, QAccessible::Grouping, "LEFT", "Y 0, Z \u221220"},
         {CQuorvelDlg::IDC_WAVE, QAccessible::Button, "OPEN", nullptr},
         {CQuorvelDlg::IDC_TEXT_X, QAccessible::StaticText, "X", "15"},
         {CQuorvelDlg::IDC_TEXT_Y, QAccessible::StaticText, "Y", "0"},
@@ -679,6 +705,48 @@ TEST_F(MainDialog, AssistiveTechnologyFindsEveryControlNamedWithItsRoleAndValue)
     EXPECT_EQ(xSwitch->valueInterface()->currentValue().toInt(), 15);
     EXPECT_EQ(xSwitch->valueInterface()->minimumValue().toInt(), -60);
     EXPECT_EQ(xSwitch->valueInterface()->maximumValue().toInt(), 60);
+
+    // A pad is a group of two sliders, one for each axis of its plane, and says first where the
+    // sound is in it; a slider reads its axis and sets it, the others kept, within the room.
+    QAccessibleInterface* top = InTree(tree, Control(CQuorvelDlg::IDC_PAD_TOP));
+    EXPECT_EQ(Text(top, QAccessible::Description).rfind("X 15, Z \u221220\n", 0), 0u);
+    struct Slider {
+        int pad;
+        const char* name;
+        int value;
+    };
+    const Slider sliders[] = {
+        {CQuorvelDlg::IDC_PAD_TOP, "TOP X", 15},     {CQuorvelDlg::IDC_PAD_TOP, "TOP Z", -20},
+        {CQuorvelDlg::IDC_PAD_FRONT, "FRONT X", 15}, {CQuorvelDlg::IDC_PAD_FRONT, "FRONT Y", 0},
+        {CQuorvelDlg::IDC_PAD_LEFT, "LEFT Y", 0},    {CQuorvelDlg::IDC_PAD_LEFT, "LEFT Z", -20}};
+    std::map<std::string, QAccessibleInterface*> byName;
+    for (const Slider& sl : sliders) {
+        SCOPED_TRACE(sl.name);
+        QAccessibleInterface* pad = InTree(tree, Control(sl.pad));
+        ASSERT_EQ(pad->childCount(), 2);
+        QAccessibleInterface* found = nullptr;
+        for (int c = 0; c < 2; ++c)
+            if (Text(pad->child(c), QAccessible::Name) == sl.name)
+                found = pad->child(c);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->role(), QAccessible::Slider);
+        EXPECT_EQ(found->parent(), pad);
+        EXPECT_EQ(pad->indexOfChild(found) >= 0, true);
+        ASSERT_NE(found->valueInterface(), nullptr);
+        EXPECT_EQ(found->valueInterface()->currentValue().toInt(), sl.value);
+        EXPECT_EQ(found->valueInterface()->minimumValue().toInt(), -60);
+        EXPECT_EQ(found->valueInterface()->maximumValue().toInt(), 60);
+        byName[sl.name] = found;
+    }
+    byName["FRONT Y"]->valueInterface()->setCurrentValue(33);
+    ExpectPosition(15, 33, -20);
+    EXPECT_EQ(byName["LEFT Y"]->valueInterface()->currentValue().toInt(), 33);
+    byName["TOP Z"]->valueInterface()->setCurrentValue(500.0);
+    ExpectPosition(15, 33, 60);
+    byName["TOP X"]->valueInterface()->setCurrentValue(QStringLiteral("not a number"));
+    ExpectPosition(15, 33, 60);
+    m_dlg->OnSwitch1023Event(0, 0);
+    m_dlg->OnSwitch1024Event(0, -20);
 
     // The record toggle is a checkable button with its state (shown as Qt shows its own, a check
     // box); pressing it as a tool does turns it on.

@@ -286,6 +286,26 @@ TEST_P(PanelLook, NoLabelOfThePanelIsCutOrHidden) {
     EXPECT_GE(capHeight, 8 * s);
 }
 
+// Nothing of the panel runs to the window's edge, and the row under the 3-D view stays under it.
+TEST_P(PanelLook, EverythingStandsClearOfTheWindowsEdgeAndTheViewsColumn) {
+    constexpr int kMargin = 6; // at least this far from the edge, as "QUORVEL" is at the left
+    constexpr int kViewSide = 300;
+    const QRect inner = m_dlg->Widget()->rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    for (int id : kAllControls) {
+        SCOPED_TRACE(id);
+        const QRect r = Control(id)->geometry();
+        EXPECT_FALSE(r.intersects(QRect(0, 0, kViewSide, kViewSide))) << "over the view";
+        if (r.top() >= kViewSide && r.left() < kViewSide) {
+            EXPECT_LE(r.right(), kViewSide - 1) << "past the view's edge";
+        }
+        EXPECT_TRUE(m_dlg->Widget()->rect().contains(r));
+    }
+    for (const LabelSpot& l : ReadLabels().labels) {
+        SCOPED_TRACE(l.text.toStdString());
+        EXPECT_TRUE(inner.contains(l.textRect)) << "within " << kMargin << " px of the window's edge";
+    }
+}
+
 // Every value from -60 to 60 shows whole in the switch, at one size, clear of its frame.
 TEST_P(PanelLook, SwitchesShowEveryValueWholeAtOneSize) {
     int height = -1;

@@ -110,7 +110,7 @@ TEST_F(SoundMenu, OutputChoiceIsHeardAtOnceShownAndRemembered) {
         texts.push_back(item.text);
     EXPECT_EQ(texts,
               (std::vector<std::string>{"Close", "", "Output", "Glide between samples", "Export layout",
-                                        "Export sound…", "Renderer link…", "", "&About Quorvel..."}));
+                                        "Export sound…", "Renderer link…", "", "&About Quorvel…"}));
     EXPECT_EQ(CMenu::Popup(items[2]), &dlg->m_menuOutput);
     ASSERT_EQ(dlg->m_menuOutput.GetMenuItemCount(), 6);
     EXPECT_EQ(dlg->m_menuOutput.GetMenuString(0), "As the sound system is configured");

@@ -116,8 +116,8 @@ TEST(CommandLine, EachCommandLineHasItsEffectAndExitCode) {
     const Case cases[] = {
         {{"--help"}, Display::None, 0, usage, ""},
         {{"-h"}, Display::Offscreen, 0, usage, ""},
-        {{"--version"}, Display::None, 0, "quorvel 1.0.0.1\n", ""},
-        {{"--version"}, Display::Offscreen, 0, "quorvel 1.0.0.1\n", ""},
+        {{"--version"}, Display::None, 0, "quorvel " QUORVEL_VERSION "\n", ""},
+        {{"--version"}, Display::Offscreen, 0, "quorvel " QUORVEL_VERSION "\n", ""},
         {{"--bogus"}, Display::None, 2, "", "quorvel: Unknown option 'bogus'.\n" + usage},
         {{"--bogus"}, Display::Offscreen, 2, "", usage},
         {{"--help-all"}, Display::None, 2, "", "Unknown option 'help-all'"},
@@ -157,6 +157,40 @@ TEST(CommandLine, EachCommandLineHasItsEffectAndExitCode) {
     }
     // Nothing of the command line's errors started the program or touched its folder.
     EXPECT_FALSE(QFile::exists(q + "/state/quorvel/a3dsave.tmp"));
+}
+
+// Under a German locale everything the command line prints is German, from the first error on.
+TEST(CommandLine, UnderAGermanLocaleItsAnswersAreGerman) {
+    const std::string dir = Folder("german");
+    const QString q = QString::fromStdString(dir);
+    QProcessEnvironment env = Environment(Display::Offscreen, q + "/state");
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    struct Case {
+        QStringList args;
+        int exitCode;
+        std::string out, err; // found in stdout, in stderr
+    };
+    const Case cases[] = {
+        {{q + "/missing.wav"}, 2, "", "quorvel: " + dir + "/missing.wav: keine solche Datei.\n"},
+        {{"--help"}, 0, "Den Weg in FILE.a3d ohne Fenster in eine WAV-Datei", ""},
+        {{"--render", q + "/walk.a3d"}, 2, "", "quorvel: --render braucht --output OUT.wav."},
+        {{"--rate", "8000"}, 2, "", "quorvel: --rate braucht --render."},
+        {{"--link", "renderer"}, 2, "", "quorvel: --link: \u201Erenderer\u201C ist nicht HOST:PORT."},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = RunToEnd(c.args, env);
+        const std::string what = c.args.join(' ').toStdString();
+        EXPECT_EQ(r.exitCode, c.exitCode) << what << ": " << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << what << ": " << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << what << ": " << r.err;
+        // The usage names the program as users type it, whatever Qt's words around it.
+        const std::string& usage = r.out.empty() ? r.err : r.out;
+        if (c.exitCode == 0 || c.args.front().startsWith(u'-')) {
+            EXPECT_NE(usage.find(" quorvel ["), std::string::npos) << what << ": " << usage;
+        }
+    }
 }
 
 // A second start hands its file to the running copy and ends; the running copy opens it. The

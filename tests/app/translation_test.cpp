@@ -5,6 +5,7 @@
 #include "app/QuorvelDlg.h"
 #include "app/Translation.h"
 #include "testenv.h"
+#include "testlocale.h"
 #include "ui/resource.h"
 #include "ui/template.h"
 
@@ -33,32 +34,7 @@ std::string ProgramDir() {
     return testenv::BuildDir() + "/bin";
 }
 
-// The locale variables of one case, the process's own put back afterwards; no translator outlives it.
-class Locale {
-public:
-    explicit Locale(std::map<std::string, std::string> vars) {
-        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) {
-            const char* v = std::getenv(name);
-            m_saved[name] = v ? std::optional<std::string>(v) : std::nullopt;
-            auto it = vars.find(name);
-            if (it == vars.end())
-                ::unsetenv(name);
-            else
-                ::setenv(name, it->second.c_str(), 1);
-        }
-    }
-    ~Locale() {
-        for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
-            QCoreApplication::removeTranslator(t);
-            delete t;
-        }
-        for (const auto& [name, value] : m_saved)
-            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> m_saved;
-};
+using testenv::Locale;
 
 TEST(Translation, TheLanguageComesFromTheMessagesLocaleAsTheCLibraryChoosesIt) {
     struct Case {
@@ -94,7 +70,7 @@ TEST(Translation, InGermanTheProgramSpeaksGerman) {
     EXPECT_EQ(ui::LoadDialogTemplate(m, 135)->caption, "Wert bearbeiten");
     CString about;
     about.LoadString(IDS_ABOUTBOX);
-    EXPECT_EQ(about, "&Über Quorvel...");
+    EXPECT_EQ(about, "&Über Quorvel…");
     EXPECT_EQ(HelpText().rfind("Quorvel setzt einen Klang in den Raum", 0), 0u) << HelpText();
     EXPECT_EQ(CQuorvelDlg::tr("LARGE").toStdString(), "GROSS");
     EXPECT_EQ(CQuorvelDlg::tr("3-D view").toStdString(), "3-D-Ansicht");
@@ -143,7 +119,7 @@ TEST(Translation, WithTheCLocaleTheTextsAreTheSystemsOwn) {
     EXPECT_EQ(ui::LoadDialogTemplate(m, kEventListDialog)->items[1].text, "X    Y    Z    (50ms Align)");
     CString about;
     about.LoadString(IDS_ABOUTBOX);
-    EXPECT_EQ(about, "&About Quorvel...");
+    EXPECT_EQ(about, "&About Quorvel…");
     EXPECT_EQ(CQuorvelDlg::tr("Warning!! are you sure you want to change sound?").toStdString(),
               "Warning!! are you sure you want to change sound?");
     EXPECT_EQ(HelpText(), ui::LoadStringResource(m, IDS_HELP).value_or("(none)"));

@@ -3,7 +3,9 @@
 and AT-SPI bus, the tree walked over AT-SPI as assistive tools walk it. Every control of the main
 dialog has a name and a role other than filler; the buttons are push buttons named by their
 labels, the switches spin boxes with their value, the record toggle a check box "Record" with
-its state, and the 3-D view a named graphic whose description is where the sound is. Run inside dbus-run-session."""
+its state, the 3-D view a named graphic whose description is where the sound is, and each pad
+two sliders, one for each axis of its plane, that a screen reader reads and sets. Run inside
+dbus-run-session."""
 
 import argparse
 import ast
@@ -16,6 +18,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import session  # noqa: E402
+from wav import write_tone  # noqa: E402
 from x11 import StepFailed, die_with_parent, run_checks, stop_process  # noqa: E402
 
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
@@ -28,7 +31,8 @@ class AccessibleProgram(session.Program):
 
     def env(self):
         env = super().env()
-        env.update(QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        # What the README tells a user without a desktop that turned accessibility on.
+        env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         return env
 
 
@@ -87,6 +91,10 @@ def run(args, x, work):
     launcher = subprocess.Popen([LAUNCHER, "--launch-immediately"], env=env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
     prog = AccessibleProgram(args, x, os.path.join(work, "program"))
+    # A sound opened from the command line: the pads can be set then.
+    tone = os.path.join(work, "tone.wav")
+    write_tone(tone, 5.0)
+    prog.arguments = [tone]
     try:
         bus = session.wait_for("the AT-SPI bus", lambda: _try(Bus), 15)
         prog.start()
@@ -112,7 +120,7 @@ def run(args, x, work):
         for name in BUTTONS:
             if by_name.get(name, {}).get("role") != "push button":
                 raise StepFailed("%r is not a push button: %s" % (name, by_name.get(name)))
-        for name, role in [("TOP", "slider"), ("FRONT", "slider"), ("LEFT", "slider"), ("X", "label"),
+        for name, role in [("TOP", "panel"), ("FRONT", "panel"), ("LEFT", "panel"), ("X", "label"),
                            ("Y", "label"), ("Z", "label"), ("X switch", "spin box"),
                            ("Y switch", "spin box"), ("Z switch", "spin box"), ("3-D view", "graphic")]:
             if by_name.get(name, {}).get("role") != role:
@@ -125,12 +133,46 @@ def run(args, x, work):
             value = bus.prop(by_name[name]["node"], "org.a11y.atspi.Value", "CurrentValue")
             if value != 0:
                 raise StepFailed("%r reads %r, not 0" % (name, value))
-        if "No sound" not in by_name["3-D view"]["description"]:
+        if "The sound is at X 0, Y 0, Z 0." not in by_name["3-D view"]["description"]:
             raise StepFailed("the 3-D view says %r" % by_name["3-D view"]["description"])
         session.log("%d controls and the view, each named, none a filler" % (len(found) - 1))
+        check_pads(bus, by_name, prog)
     finally:
         prog.stop()
         stop_process(launcher)
+
+
+def value(bus, node):
+    return bus.prop(node, "org.a11y.atspi.Value", "CurrentValue")
+
+
+def check_pads(bus, by_name, prog):
+    """Each pad is two sliders a screen reader reads and sets, one for each axis of its plane; the
+    pad says first where the sound is in it."""
+    sliders = {}
+    for pad, axes in (("TOP", "XZ"), ("FRONT", "XY"), ("LEFT", "YZ")):
+        found = {bus.describe(c)["name"]: bus.describe(c) for c in bus.children(by_name[pad]["node"])}
+        for a in axes:
+            name = "%s %s" % (pad, a)
+            if found.get(name, {}).get("role") != "slider":
+                raise StepFailed("%s has no slider %r: %s" % (pad, name, sorted(found)))
+            sliders[name] = found[name]["node"]
+            for prop, want in (("CurrentValue", 0), ("MinimumValue", -60), ("MaximumValue", 60)):
+                got = bus.prop(sliders[name], "org.a11y.atspi.Value", prop)
+                if got != want:
+                    raise StepFailed("%s reads %s %r, not %r" % (name, prop, got, want))
+    # Set as a screen reader sets it: the sound moves on that axis, every view of it follows.
+    bus.call(sliders["FRONT Y"], "org.freedesktop.DBus.Properties.Set", "org.a11y.atspi.Value", "CurrentValue",
+             "<25.0>")
+    session.wait_for("FRONT Y set to 25 moves the sound", lambda: _try(
+        lambda: value(bus, sliders["LEFT Y"]) == 25 and value(bus, by_name["Y"]["node"]) == 25), 10, prog.alive)
+    for node, want in ((sliders["FRONT X"], 0), (sliders["TOP Z"], 0)):
+        if value(bus, node) != want:
+            raise StepFailed("setting Y changed another axis: %r" % value(bus, node))
+    description = bus.prop(by_name["FRONT"]["node"], ACCESSIBLE, "Description")
+    if not description.startswith("X 0, Y 25\n"):
+        raise StepFailed("FRONT describes itself as %r" % description)
+    session.log("the pads are sliders TOP X, TOP Z, FRONT X, FRONT Y, LEFT Y, LEFT Z; FRONT Y set to 25")
 
 
 def _try(make):

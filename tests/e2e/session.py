@@ -133,6 +133,7 @@ class Program:
         for d in (self.state, self.data, self.config, self.home, self.runtime):
             os.makedirs(d, mode=0o700)
         self.heard = os.path.join(work, "heard.wav")
+        self.arguments = []  # the command line after the program's name
         self.work_file = os.path.join(self.state, "quorvel", "a3dsave.tmp")
 
     def env(self):
@@ -162,7 +163,7 @@ class Program:
             raise StepFailed("registering the control libraries failed: %s" %
                              (reg.stdout + reg.stderr).decode())
         self.output = open(os.path.join(self.work, "quorvel.log"), "wb")
-        self.proc = subprocess.Popen([self.args.quorvel], env=env, cwd=self.home,
+        self.proc = subprocess.Popen([self.args.quorvel, *self.arguments], env=env, cwd=self.home,
                                      stdin=subprocess.DEVNULL, stdout=self.output,
                                      stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
         self.wid = self.x.wait_window("^Quorvel$", timeout=30, size=CLIENT_SIZE, alive=self.alive)

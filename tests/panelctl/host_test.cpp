@@ -304,6 +304,21 @@ TEST_F(PanelDialog, PadArrowKeysPickTheNeighbouringCellUpToTheEdge) {
     EXPECT_THAT(dlg->events, ElementsAre("pad 0 35 -15", "pad 0 35 -25", "pad 0 25 -25"));
 }
 
+// Between cells (the source at 0, 0 sits on no cell's middle), an arrow moves one axis only, to
+// the next cell that way, and reports the other where it is.
+TEST_F(PanelDialog, PadArrowKeysStepOneAxisFromTheExactPlace) {
+    QWidget* pad = dlg->Window(kPad);
+    Call(dlg->Control(kPad), 1, DISPATCH_METHOD, {});
+    dlg->echo = false;
+    Call(dlg->Control(kPad), 3, DISPATCH_METHOD, {VARIANT::I2(1), VARIANT::I2(3), VARIANT::I2(3)});
+    ASSERT_EQ(Call(dlg->Control(kPad), 4, DISPATCH_METHOD, {VARIANT::I2(0), VARIANT::I2(0)}), S_OK);
+    EXPECT_EQ(Call(dlg->Control(kPad), 4, DISPATCH_METHOD, {VARIANT::I2(0)}), DISP_E_BADPARAMCOUNT);
+    pad->setFocus();
+    for (Qt::Key k : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Down, Qt::Key_Up})
+        QTest::keyClick(pad, k);
+    EXPECT_THAT(dlg->events, ElementsAre("pad 0 5 0", "pad 0 -5 0", "pad 0 0 5", "pad 0 0 -5"));
+}
+
 TEST_F(PanelDialog, PadShowsThePointAtTheCellsSetPointNamesOnceActivated) {
     IOleControlObject* pad = dlg->Control(kPad);
     ASSERT_EQ(Call(pad, 3, DISPATCH_METHOD, {VARIANT::I2(1), VARIANT::I2(5), VARIANT::I2(1)}), S_OK);

@@ -38,6 +38,25 @@ TEST(PadGrid, CellsOffTheGridClampToItsEdge) {
     EXPECT_EQ(panelctl::ValueOfCell(9), panelctl::ValueOfCell(6));
 }
 
+TEST(PadGrid, AnArrowStepsToTheNextCellOnItsAxis) {
+    struct Case {
+        int value, direction;
+        int16_t next;
+    };
+    const Case cases[] = {
+        {0, +1, 5},   {0, -1, -5},    // between two cells: the nearer one that way
+        {5, +1, 15},  {5, -1, -5},    // on a cell: its neighbour
+        {7, +1, 15},  {7, -1, 5},     // inside a cell, off its middle
+        {35, +1, 35}, {-25, -1, -25}, // at an edge: nowhere further
+        {60, -1, 35}, {-60, +1, -25}, // beyond the grid: back onto its edge
+        {60, +1, 60}, {-60, -1, -60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " " << c.direction);
+        EXPECT_EQ(panelctl::NextCellValue(c.value, c.direction), c.next);
+    }
+}
+
 TEST(PadGrid, PixelsFallIntoTheCellThatCoversThem) {
     // The pads are 102 x 68 pixels in the main dialog.
     const panelctl::PadAxis across{102};

@@ -64,6 +64,10 @@ TEST_F(SourcePosition, AppliesOnePositionEverywhere) {
             {CQuorvelDlg::IDC_PAD_TOP, 3, DISPATCH_METHOD, {1, c.pad1007[0], c.pad1007[1]}},
             {CQuorvelDlg::IDC_PAD_FRONT, 3, DISPATCH_METHOD, {1, c.pad1008[0], c.pad1008[1]}},
             {CQuorvelDlg::IDC_PAD_LEFT, 3, DISPATCH_METHOD, {1, c.pad1009[0], c.pad1009[1]}},
+            // Each pad's exact place on its two axes, as its arrows step from it.
+            {CQuorvelDlg::IDC_PAD_TOP, 4, DISPATCH_METHOD, {s.x, s.z}},
+            {CQuorvelDlg::IDC_PAD_FRONT, 4, DISPATCH_METHOD, {s.x, -s.y}},
+            {CQuorvelDlg::IDC_PAD_LEFT, 4, DISPATCH_METHOD, {s.y, s.z}},
             {CQuorvelDlg::IDC_TEXT_X, 1, DISPATCH_METHOD, {s.x}},
             {CQuorvelDlg::IDC_TEXT_Y, 1, DISPATCH_METHOD, {s.y}},
             {CQuorvelDlg::IDC_TEXT_Z, 1, DISPATCH_METHOD, {s.z}},
@@ -106,6 +110,20 @@ TEST_F(SourcePosition, PadsAndSwitchesSetTheirAxesAndKeepTheOthers) {
     }
 }
 
+// A pad's arrow moves one axis; the other comes back as the whole unit the pad was given, and the
+// marker keeps its finer place there.
+TEST_F(SourcePosition, AnAxisAPadReportsUnchangedKeepsTheMarkersPlace) {
+    m_dlg->SetSourcePosition(-12.7f, 12.7f, -0.5f);
+    ASSERT_EQ(Stored(), (SoundPosition{-12, -12, 0}));
+    const D3DVECTOR before = MarkerPosition();
+    m_dlg->OnPad1007Event(0, -5, 0); // TOP: X to the next cell, Z as it was
+    EXPECT_EQ(Stored(), (SoundPosition{-5, -12, 0}));
+    EXPECT_EQ(MarkerPosition().z, before.z);
+    m_dlg->OnPad1008Event(0, -5, 5); // FRONT: Y to the next cell up, X as it was
+    EXPECT_EQ(Stored(), (SoundPosition{-5, -5, 0}));
+    EXPECT_EQ(MarkerPosition().z, before.z);
+}
+
 TEST_F(SourcePosition, ReadBackJustBelowAWholeValueShowsOneLess) {
     Apply({0, 1, 0});
     const D3DVECTOR before = MarkerPosition();
@@ -136,7 +154,7 @@ TEST_F(SceneDialog, WithoutAMarkerEventsAreIgnoredAndSetSourcePositionSkipsTheMa
 
     m_rm->ClearCalls();
     m_dlg->SetSourcePosition(10, -20, 30);
-    EXPECT_EQ(ControlLog().size(), 9u) << "every step but the marker runs";
+    EXPECT_EQ(ControlLog().size(), 12u) << "every step but the marker runs";
     EXPECT_EQ(m_dlg->m_nPosX, 20);
     EXPECT_EQ(m_rm->Count("IDirect3DRMFrame::SetPosition"), 0);
     EXPECT_THAT(m_prompts.messages, IsEmpty());

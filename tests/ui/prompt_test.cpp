@@ -13,6 +13,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QScreen>
+#include <QScrollArea>
+#include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -83,6 +86,29 @@ TEST(RealPrompts, MessageBoxesAnswerAsTheirButtons) {
         EXPECT_EQ(caption, "quorvel");
         EXPECT_EQ(text, "Replace the file?");
         EXPECT_EQ(icon, c.icon);
+    }
+}
+
+// A text taller than the screen scrolls inside the box, which stays on the screen; a short one
+// shows as it is.
+TEST(RealPrompts, AMessageTallerThanTheScreenScrollsInsideTheBox) {
+    ui::SetPromptService(nullptr);
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    std::string tall;
+    for (int line = 0; line < 400; ++line)
+        tall += "Line " + std::to_string(line) + " of a long help text\n";
+    for (const std::string& text : {tall, std::string("A short one.")}) {
+        QSize size;
+        bool scrolls = false;
+        WhenOpen([&](QWidget* w) {
+            size = w->size();
+            scrolls = w->findChild<QScrollArea*>() != nullptr;
+            qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
+        });
+        EXPECT_EQ(MessageBoxA(nullptr, text, "quorvel", MB_OK), IDOK);
+        EXPECT_LE(size.height(), room.height()) << text.size();
+        EXPECT_LE(size.width(), room.width());
+        EXPECT_EQ(scrolls, text.size() > 100);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "ui/wnd.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -221,6 +222,44 @@ TEST_F(ZarnButtonCtrlTest, FocusRaisesEveryRowByOne) {
     elsewhere.setFocus();
     ASSERT_FALSE(w->hasFocus());
     EXPECT_EQ(Shown().row, 4);
+}
+
+// The keyboard toggles a focused button as a focused push button is pressed: Space shows it held
+// and toggles when let go, Enter toggles at once; neither reaches the dialog behind.
+TEST_F(ZarnButtonCtrlTest, SpaceAndEnterToggleTheFocusedButton) {
+    UseCodedStrip();
+    QWidget* w = FocusedWindow();
+    auto key = [w](QEvent::Type type, Qt::Key k, bool autoRepeat = false) {
+        QKeyEvent e(type, k, Qt::NoModifier, QString(), autoRepeat);
+        QCoreApplication::sendEvent(w, &e);
+        return e.isAccepted();
+    };
+    EXPECT_TRUE(key(QEvent::KeyPress, Qt::Key_Space));
+    EXPECT_EQ(Shown().row, 7) << "held down on its way on";
+    key(QEvent::KeyPress, Qt::Key_Space, true);
+    key(QEvent::KeyRelease, Qt::Key_Space, true);
+    EXPECT_TRUE(m_site.events.empty()) << "a held key's repeats are no clicks";
+    EXPECT_TRUE(key(QEvent::KeyRelease, Qt::Key_Space));
+    EXPECT_EQ(Shown().row, 5);
+    EXPECT_TRUE(key(QEvent::KeyPress, Qt::Key_Return)) << "Enter stays with the focused toggle";
+    EXPECT_EQ(Shown().row, 1);
+    EXPECT_TRUE(key(QEvent::KeyPress, Qt::Key_Enter));
+    EXPECT_FALSE(key(QEvent::KeyPress, Qt::Key_Escape)) << "Escape is the dialog's";
+    ASSERT_EQ(m_site.events.size(), 3u);
+    EXPECT_EQ(m_site.events[0].newValue, 1);
+    EXPECT_EQ(m_site.events[1].newValue, 0);
+    EXPECT_EQ(m_site.events[2].newValue, 1);
+
+    // The focus leaving while Space is held takes the press back: nothing toggles, nothing fires.
+    QLineEdit elsewhere(&m_container);
+    elsewhere.show();
+    key(QEvent::KeyPress, Qt::Key_Space);
+    EXPECT_EQ(Shown().row, 3);
+    elsewhere.setFocus();
+    ASSERT_FALSE(w->hasFocus());
+    key(QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_EQ(Shown().row, 4);
+    EXPECT_EQ(m_site.events.size(), 3u);
 }
 
 TEST_F(ZarnButtonCtrlTest, LongSetsTheStateWithoutEventsAndReadingForgetsIt) {

@@ -90,9 +90,10 @@ struct Label {
 };
 
 // The keys stand in a column at the right edge, too narrow for their names: each name sits in the
-// gap above its key, from the pads' frames to the panel's edge, centred over the key where it can.
+// gap above its key, from the pads' frames to a margin off the panel's edge, centred over the key
+// where it can.
 constexpr int kKeyLabelLeft = 427;
-constexpr int kKeyLabelRight = 494;
+constexpr int kKeyLabelRight = 490;
 
 constexpr const char* kPad = "{7C41E2B5-3A90-4D6E-A1F3-5E28B9C04D17}";
 constexpr const char* kKey = "{9E06D3A8-41B7-4C25-B8E9-0F7A2C61D543}";

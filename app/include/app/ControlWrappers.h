@@ -20,6 +20,8 @@ public:
     }
     short Activate();
     bool SetPoint(short first, short cellA, short cellB);
+    // The source's exact place on the pad's two axes, after SetPoint.
+    void SetValues(short valueA, short valueB);
 };
 
 class CVorntext : public CWnd {

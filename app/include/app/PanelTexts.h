@@ -10,7 +10,9 @@ constexpr unsigned IDS_HELP = 140;
 
 // Names and describes the hosted controls and the 3-D view (once the controls exist).
 void DescribePanel(CQuorvelDlg& dlg);
-// The help text from the string table, in the user's language.
+// The help text from the string table, in the user's language: Markdown, with headings and tables.
 std::string HelpText();
+// The help text as the HELP key shows it: a page of rich text.
+std::string HelpPage();
 // A position as it is read out: "X 15, Z −20" (a true minus sign, as it is spoken).
 std::string SpokenNumber(int n);

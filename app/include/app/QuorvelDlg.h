@@ -49,8 +49,11 @@ constexpr UINT_PTR TIMER_PLAY = 2;
 class CAboutDlg : public CDialog {
 public:
     CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+    static constexpr int IDC_VERSION = 1001;
 
 protected:
+    // The version line names the build's version, as --version does.
+    bool OnInitDialog() override;
     void DoDataExchange(CDataExchange*) override {}
 };
 

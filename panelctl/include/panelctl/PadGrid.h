@@ -13,6 +13,11 @@ constexpr int kPadCentreCell = 3;
 // it back to `cell` (cell 3 -> 5, cell 2 -> -5, cell 0 -> -25).
 int16_t ValueOfCell(int cell);
 
+// An arrow key's step on one axis: the value of the nearest cell beyond `value` in `direction`
+// (+1 or -1), so a position between cells or off the grid lands on the next cell that way;
+// `value` itself where no cell lies beyond it.
+int16_t NextCellValue(int value, int direction);
+
 // Cells sent from outside the grid are shown at its nearest edge.
 int ClampCell(int cell);
 

@@ -12,7 +12,12 @@
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace ole::detail {
 namespace {
@@ -44,11 +49,123 @@ QAccessible::Role RoleOf(Info::Role r) {
     return QAccessible::Client;
 }
 
+const std::vector<ui::AccessibleAxis>* AxesOf(QWidget* w) {
+    const auto* axes = w ? ui::AccessibleAxesOf(ui::HwndFromWidget(w)) : nullptr;
+    return axes && !axes->empty() ? axes : nullptr;
+}
+
+// One axis of a control that stands for several numbers, as a slider of its own under it. It has
+// no object: it reads and sets its axis through the container's functions each time.
+class AxisAccessible : public QAccessibleInterface, public QAccessibleValueInterface {
+public:
+    AxisAccessible(QWidget* control, int index) : m_control(control), m_index(index) {}
+
+    bool isValid() const override { return Axis() != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_control ? m_control->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_control); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::Slider; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        const ui::AccessibleAxis* a = Axis();
+        s.invisible = !m_control || !m_control->isVisible();
+        s.disabled = !m_control || !m_control->isEnabled();
+        s.readOnly = !a || !a->setValue;
+        return s;
+    }
+    QRect rect() const override {
+        if (!m_control)
+            return {};
+        return QRect(m_control->mapToGlobal(QPoint(0, 0)), m_control->size());
+    }
+    QString text(QAccessible::Text t) const override {
+        const ui::AccessibleAxis* a = Axis();
+        if (!a)
+            return {};
+        if (t == QAccessible::Name)
+            return QString::fromStdString(a->name);
+        if (t == QAccessible::Value)
+            return QString::number(Read());
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        return t == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
+    }
+
+    QVariant currentValue() const override { return Read(); }
+    void setCurrentValue(const QVariant& value) override {
+        const ui::AccessibleAxis* a = Axis();
+        if (!a || !a->setValue || !m_control || !m_control->isEnabled())
+            return;
+        bool ok = false;
+        const double wanted = value.toDouble(&ok);
+        if (!ok || !std::isfinite(wanted))
+            return;
+        a->setValue(static_cast<int>(std::lround(std::clamp<double>(wanted, a->minimum, a->maximum))));
+    }
+    QVariant maximumValue() const override { return Axis() ? Axis()->maximum : 0; }
+    QVariant minimumValue() const override { return Axis() ? Axis()->minimum : 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    const ui::AccessibleAxis* Axis() const {
+        const auto* axes = AxesOf(m_control);
+        return axes && m_index < static_cast<int>(axes->size()) ? &(*axes)[m_index] : nullptr;
+    }
+    int Read() const {
+        const ui::AccessibleAxis* a = Axis();
+        return a && a->value ? a->value() : 0;
+    }
+
+    QPointer<QWidget> m_control;
+    int m_index;
+};
+
 class ControlAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit ControlAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Client) {}
+    ~ControlAccessible() override {
+        for (QAccessible::Id id : m_axes)
+            QAccessible::deleteAccessibleInterface(id);
+    }
 
-    QAccessible::Role role() const override { return RoleOf(Current().role); }
+    // A control with axes is a group of sliders, one for each.
+    QAccessible::Role role() const override {
+        return AxesOf(widget()) ? QAccessible::Grouping : RoleOf(Current().role);
+    }
+    int childCount() const override {
+        const auto* axes = AxesOf(widget());
+        return axes ? static_cast<int>(axes->size()) : QAccessibleWidget::childCount();
+    }
+    QAccessibleInterface* child(int index) const override {
+        const auto* axes = AxesOf(widget());
+        if (!axes)
+            return QAccessibleWidget::child(index);
+        if (index < 0 || index >= static_cast<int>(axes->size()))
+            return nullptr;
+        while (static_cast<int>(m_axes.size()) <= index)
+            m_axes.push_back(QAccessible::registerAccessibleInterface(
+                new AxisAccessible(widget(), static_cast<int>(m_axes.size()))));
+        return QAccessible::accessibleInterface(m_axes[index]);
+    }
+    int indexOfChild(const QAccessibleInterface* c) const override {
+        if (!AxesOf(widget()))
+            return QAccessibleWidget::indexOfChild(c);
+        for (size_t i = 0; i < m_axes.size(); ++i)
+            if (QAccessible::accessibleInterface(m_axes[i]) == c)
+                return static_cast<int>(i);
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        if (AxesOf(widget()))
+            return rect().contains(x, y) ? child(0) : nullptr;
+        return QAccessibleWidget::childAt(x, y);
+    }
 
     QString text(QAccessible::Text t) const override {
         COleControl* ctl = ControlOf(widget());
@@ -64,6 +181,10 @@ public:
         case QAccessible::Description:
             if (!widget()->accessibleDescription().isEmpty())
                 return widget()->accessibleDescription();
+            // A group of axes says first what it stands for ("X 15, Z -20"), then what it does.
+            if (AxesOf(widget()))
+                if (auto v = ui::AccessibleValueFromSource(ui::HwndFromWidget(widget())))
+                    return QString::fromStdString(*v) + u'\n' + widget()->toolTip();
             return widget()->toolTip();
         default:
             return QAccessibleWidget::text(t);
@@ -130,6 +251,8 @@ private:
         COleControl* ctl = ControlOf(widget());
         return ctl ? ctl->GetAccessibleInfo() : Info{};
     }
+
+    mutable std::vector<QAccessible::Id> m_axes;
 };
 
 QAccessibleInterface* Factory(const QString&, QObject* object) {
@@ -166,6 +289,12 @@ void AccessibleValueChanged(QWidget* w) {
                 return;
             QAccessibleValueChangeEvent e(w, iface->text(QAccessible::Value));
             QAccessible::updateAccessibility(&e);
+            if (AxesOf(w))
+                for (int i = 0; i < iface->childCount(); ++i)
+                    if (QAccessibleInterface* axis = iface->child(i)) {
+                        QAccessibleValueChangeEvent a(axis, axis->valueInterface()->currentValue());
+                        QAccessible::updateAccessibility(&a);
+                    }
             QAccessible::State changed;
             changed.checked = true;
             QAccessibleStateChangeEvent s(w, changed);

@@ -20,6 +20,12 @@ std::map<const QObject*, std::function<std::string()>>& ValueSources() {
     return sources;
 }
 
+// Axes by window, as the value sources.
+std::map<const QObject*, std::vector<AccessibleAxis>>& Axes() {
+    static std::map<const QObject*, std::vector<AccessibleAxis>> axes;
+    return axes;
+}
+
 class GraphicArea : public QWidget {
 public:
     GraphicArea(QWidget* parent, std::function<std::string()> description)
@@ -65,6 +71,27 @@ void SetAccessibleValueSource(HWND control, std::function<std::string()> value) 
     if (sources.find(w) == sources.end())
         QObject::connect(w, &QObject::destroyed, [w] { ValueSources().erase(w); });
     sources[w] = std::move(value);
+}
+
+void SetAccessibleAxes(HWND control, std::vector<AccessibleAxis> axes) {
+    QWidget* w = WidgetFromHwnd(control);
+    if (!w)
+        return;
+    auto& all = Axes();
+    if (axes.empty()) {
+        all.erase(w);
+        return;
+    }
+    if (all.find(w) == all.end())
+        QObject::connect(w, &QObject::destroyed, [w] { Axes().erase(w); });
+    all[w] = std::move(axes);
+}
+
+const std::vector<AccessibleAxis>* AccessibleAxesOf(HWND control) {
+    QWidget* w = WidgetFromHwnd(control);
+    auto& all = Axes();
+    auto it = w ? all.find(w) : all.end();
+    return it == all.end() ? nullptr : &it->second;
 }
 
 std::optional<std::string> AccessibleValueFromSource(HWND control) {

@@ -2,6 +2,7 @@
 // go into, timers and the system menu.
 
 #include "dialog_p.h"
+#include "focusreturn.h"
 #include "ui/gdi.h"
 #include "ui/prompt.h"
 
@@ -557,6 +558,7 @@ intptr_t CDialog::DoModal() {
         return -1;
     DialogWidget* w = d->widget;
     if (!d->ended) {
+        ui::detail::FocusReturn back(w->parentWidget());
         d->modalRunning = true;
         w->setWindowModality(Qt::ApplicationModal);
         const intptr_t answer = ui::Prompts().RunModal({m_templateId, GetSafeHwnd()}, [this, w] {

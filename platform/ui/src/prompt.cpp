@@ -1,15 +1,25 @@
 #include "ui/prompt.h"
 #include "ui/wnd.h"
 
+#include "focusreturn.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace ui {
 namespace {
@@ -37,6 +47,30 @@ QStringList NameFilters(const std::string& filter) {
     return out;
 }
 
+// A text taller than the screen leaves it: such a text scrolls inside the box instead, which
+// then takes at most three quarters of the screen's height.
+void FitOnScreen(QMessageBox& box) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    if (!label || !box.layout() || !screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const int width = std::min(label->sizeHint().width(), room.width() * 3 / 4);
+    const int height = label->heightForWidth(width);
+    const int limit = room.height() * 3 / 4;
+    if (height <= limit - box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize) * 2)
+        return;
+    auto* area = new QScrollArea(&box);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    delete box.layout()->replaceWidget(label, area);
+    area->setWidget(label);
+    const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    area->setMinimumSize(std::max(width, room.width() / 2) + bar,
+                         limit - box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize) * 2);
+}
+
 class QtPrompts : public PromptService {
 public:
     int MessageBox(const MessageBoxRequest& r) override {
@@ -56,6 +90,7 @@ public:
             break;
         }
         const bool yesNo = (r.type & 0xF) == MB_YESNO;
+        detail::FocusReturn back(Owner(r.owner));
         const bool yesNoCancel = (r.type & 0xF) == MB_YESNOCANCEL;
         const QMessageBox::StandardButtons buttons =
             yesNoCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
@@ -66,6 +101,7 @@ public:
         // Escape and the close box mean Cancel where there is one.
         if (yesNoCancel)
             box.setEscapeButton(QMessageBox::Cancel);
+        FitOnScreen(box);
         const int answer = box.exec();
         if (!yesNo && !yesNoCancel)
             return IDOK;
@@ -75,6 +111,7 @@ public:
     }
 
     bool FileDialog(const FileDialogRequest& r, std::string& path) override {
+        detail::FocusReturn back(Owner(r.owner));
         QFileDialog dialog(Owner(r.owner));
         // Qt's own dialog behaves the same on every desktop and can be driven by tests.
         dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -109,6 +146,7 @@ public:
     }
 
     bool RunProgress(const ProgressRequest& r) override {
+        detail::FocusReturn back(Owner(r.owner));
         QProgressDialog box(QString::fromStdString(r.text), QObject::tr("Cancel"), 0, 100, Owner(r.owner));
         box.setWindowTitle(QString::fromStdString(r.caption));
         box.setWindowModality(Qt::WindowModal);

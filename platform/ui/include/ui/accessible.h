@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -16,6 +17,20 @@ namespace ui {
 // function removes it; it goes with the control's window.
 void SetAccessibleValueSource(HWND control, std::function<std::string()> value);
 std::optional<std::string> AccessibleValueFromSource(HWND control);
+
+// One axis of a hosted control that stands for more than one number (a pad's X and Z): assistive
+// technology sees it as a slider of its own under the control, named `name`, that reads `value()`
+// and sets the axis with `setValue` (clamped to the range first; none: read only).
+struct AccessibleAxis {
+    std::string name;
+    int minimum = 0, maximum = 0;
+    std::function<int()> value;
+    std::function<void(int)> setValue;
+};
+// The control's axes in the container's terms; an empty list removes them. They go with the
+// control's window.
+void SetAccessibleAxes(HWND control, std::vector<AccessibleAxis> axes);
+const std::vector<AccessibleAxis>* AccessibleAxesOf(HWND control);
 
 // A picture the window paints at `rc` (client pixels), seen by assistive technology as a graphic
 // named `name` whose description is `description()` at the moment it is asked. It takes no input:
