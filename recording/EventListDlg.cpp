@@ -2,6 +2,7 @@
 
 #include "EditValueDlg.h"
 #include "EditorTexts.h"
+#include "SmoothDlg.h"
 #include "recording/WorkFile.h"
 #include "win/files.h"
 #include "win/profile.h"
@@ -64,6 +65,7 @@ bool CEventListDlg::OnInitDialog() {
     }
     if (!entries.empty())
         m_listEntries.AddStrings(entries);
+    PrepareEditing();
     return true;
 }
 
@@ -85,6 +87,18 @@ bool CEventListDlg::OnCmdMsg(UINT id, UINT code) {
         case IDC_WRITEBACK:
             OnWriteBack();
             return true;
+        case IDC_UNDO:
+            OnUndo();
+            return true;
+        case IDC_REDO:
+            OnRedo();
+            return true;
+        case IDC_SMOOTH:
+            OnSmooth();
+            return true;
+        case IDC_REVERSE:
+            OnReverse();
+            return true;
         }
     }
     if (id == IDC_ENTRIES && code == LBN_DBLCLK) {
@@ -101,44 +115,26 @@ void CEventListDlg::OnInsertEntry() {
     if (dlg.DoModal() != IDOK)
         return;
     // Timers may have run inside the value dialog; the selection is taken again.
-    const int s = m_listEntries.GetCurSel();
-    if (s == LB_ERR)
+    const pathedit::Rows rows = SelectedRows();
+    if (rows.empty())
         return;
-    m_listEntries.InsertString(s, FormatSample(dlg.m_nX, dlg.m_nY, dlg.m_nZ));
-    m_listEntries.SetCurSel(s);
+    Edit(pathedit::InsertBefore(Entries(), rows.front(), FormatSample(dlg.m_nX, dlg.m_nY, dlg.m_nZ)));
 }
 
 void CEventListDlg::OnDeleteEntry() {
-    int s = m_listEntries.GetCurSel();
-    if (s == LB_ERR)
-        return;
-    m_listEntries.DeleteString(s);
-    const int last = m_listEntries.GetCount() - 1;
-    if (s >= last)
-        s = last;
-    m_listEntries.SetCurSel(s);
+    Edit(pathedit::DeleteRows(Entries(), SelectedRows()));
 }
 
 void CEventListDlg::OnMoveUp() {
-    const int s = m_listEntries.GetCurSel();
-    if (s == LB_ERR || s == 0)
-        return;
-    CString text;
-    m_listEntries.GetText(s, text);
-    m_listEntries.DeleteString(s);
-    m_listEntries.InsertString(s - 1, text);
-    m_listEntries.SetCurSel(s - 1);
+    const pathedit::Rows rows = SelectedRows();
+    if (!rows.empty())
+        Edit(pathedit::Move(Entries(), rows.front(), -1));
 }
 
 void CEventListDlg::OnMoveDown() {
-    const int s = m_listEntries.GetCurSel();
-    if (s == LB_ERR || s == m_listEntries.GetCount() - 1)
-        return;
-    CString text;
-    m_listEntries.GetText(s, text);
-    m_listEntries.DeleteString(s);
-    m_listEntries.InsertString(s + 1, text);
-    m_listEntries.SetCurSel(s + 1);
+    const pathedit::Rows rows = SelectedRows();
+    if (!rows.empty())
+        Edit(pathedit::Move(Entries(), rows.front(), +1));
 }
 
 void CEventListDlg::OnDblclkEntry() {
@@ -155,9 +151,24 @@ void CEventListDlg::OnDblclkEntry() {
     // The entry stays in the list until OK replaces it: Cancel leaves the list as it was.
     if (dlg.DoModal() != IDOK)
         return;
-    m_listEntries.DeleteString(s);
-    m_listEntries.InsertString(s, FormatSample(dlg.m_nX, dlg.m_nY, dlg.m_nZ));
-    m_listEntries.SetCurSel(s);
+    Edit(pathedit::ReplaceAt(Entries(), s, FormatSample(dlg.m_nX, dlg.m_nY, dlg.m_nZ)));
+}
+
+void CEventListDlg::OnSmooth() {
+    if (m_listEntries.GetCount() < 3)
+        return;
+    // The last window chosen is offered again while the program runs.
+    static int s_window = 5;
+    CSmoothDlg dlg;
+    dlg.m_nWindow = s_window;
+    if (dlg.DoModal() != IDOK)
+        return;
+    s_window = dlg.m_nWindow;
+    Edit(pathedit::SmoothRows(Entries(), SelectedRows(), dlg.m_nWindow));
+}
+
+void CEventListDlg::OnReverse() {
+    Edit(pathedit::ReverseRows(Entries(), SelectedRows()));
 }
 
 void CEventListDlg::OnWriteBack() {
@@ -181,4 +192,6 @@ void CEventListDlg::OnWriteBack() {
     // The copy takes the file as it now stands on disk.
     if (!m_strA3dFile.IsEmpty())
         win::CopyFile(m_strWorkFile, m_strA3dFile, false);
+    if (m_onWrittenBack)
+        m_onWrittenBack();
 }

@@ -756,4 +756,46 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
         <translation>Der Renderer auf %1 hat keine Quelle %2; die Verbindung ist getrennt.</translation>
     </message>
 </context>
+<context>
+    <name>CEventListDlg</name>
+    <message>
+        <source>Undo the last change to the list (Ctrl+Z).</source>
+        <translation>Die letzte Änderung der Liste zurücknehmen (Strg+Z).</translation>
+    </message>
+    <message>
+        <source>Redo the change last undone (Ctrl+Shift+Z).</source>
+        <translation>Die zuletzt zurückgenommene Änderung wiederholen (Strg+Umschalt+Z).</translation>
+    </message>
+    <message>
+        <source>Smooth X, Y and Z over the selected entries, or over the whole path when none is selected. The first and last stay.</source>
+        <translation>X, Y und Z über die gewählten Einträge glätten, oder über den ganzen Weg, wenn keiner gewählt ist. Der erste und der letzte bleiben.</translation>
+    </message>
+    <message>
+        <source>Turn the selected entries, or the whole path when none is selected, backwards.</source>
+        <translation>Die gewählten Einträge, oder den ganzen Weg, wenn keiner gewählt ist, umkehren.</translation>
+    </message>
+</context>
+<context>
+    <name>CSmoothDlg</name>
+    <message>
+        <source>Please enter an odd number.</source>
+        <translation>Bitte eine ungerade Zahl eingeben.</translation>
+    </message>
+    <message>
+        <source>Smooth with this window (Enter).</source>
+        <translation>Mit diesem Fenster glätten (Eingabe).</translation>
+    </message>
+    <message>
+        <source>Leave the path as it is (Escape).</source>
+        <translation>Den Weg lassen, wie er ist (Escape).</translation>
+    </message>
+    <message>
+        <source>Window</source>
+        <translation>Fenster</translation>
+    </message>
+    <message>
+        <source>How many samples each position is averaged over: an odd number from 3 to 41.</source>
+        <translation>Über wie viele Abtastwerte jede Position gemittelt wird: eine ungerade Zahl von 3 bis 41.</translation>
+    </message>
+</context>
 </TS>
