@@ -17,6 +17,7 @@ int RunRender(const CommandLineOptions& o) {
     r.settings.rate = o.rate;
     r.settings.step = o.step;
     r.floatSamples = o.floatSamples;
+    r.speed = o.speed;
     int shown = -1;
     const render::BounceResult result = render::Bounce(r, [&](int64_t done, int64_t total) {
         const int percent = total > 0 ? int(done * 100 / total) : 100;

@@ -114,6 +114,7 @@ void CQuorvelDlg::OnExportSound() {
     const sound::OutputState output = sound::CurrentOutput();
     request.settings.output = output.refused ? sound::OutputMode::Speakers : output.requested;
     request.settings.maxDistance = CheckedDistance(m_menuSize);
+    request.speed = m_dPlaybackSpeed;
 
     // The window goes on serving its timers and paints while the worker renders; the box polls.
     std::atomic<int> percent{0};

@@ -29,6 +29,9 @@ const std::vector<QCommandLineOption>& BounceOptions() {
         {QStringLiteral("step"), Tr("Keep PLAY's 50 ms steps instead of gliding between samples.")},
         {QStringLiteral("float"), Tr("Write 32-bit float samples instead of 16-bit PCM.")},
         {QStringLiteral("quiet"), Tr("Show no progress on stderr.")},
+        {QStringLiteral("speed"),
+         Tr("Play the path at half (0.5), normal (1, the default) or double (2) speed."),
+         QStringLiteral("0.5|1|2"), QStringLiteral("1")},
     };
     return options;
 }
@@ -44,7 +47,7 @@ bool ReadBounceOptions(const QCommandLineParser& parser, CommandLineOptions& out
             }
         return true;
     }
-    for (const char* once : {"render", "output", "distance", "rate"})
+    for (const char* once : {"render", "output", "distance", "rate", "speed"})
         if (parser.values(QString::fromLatin1(once)).size() > 1) {
             error = Tr("--%1 can be given only once.").arg(QString::fromLatin1(once));
             return false;
@@ -85,6 +88,12 @@ bool ReadBounceOptions(const QCommandLineParser& parser, CommandLineOptions& out
     out.step = parser.isSet(QStringLiteral("step"));
     out.floatSamples = parser.isSet(QStringLiteral("float"));
     out.quiet = parser.isSet(QStringLiteral("quiet"));
+    const QString speed = parser.value(QStringLiteral("speed"));
+    if (speed != u"0.5" && speed != u"1" && speed != u"2") {
+        error = Tr("--speed must be 0.5, 1 or 2, not %1.").arg(speed);
+        return false;
+    }
+    out.speed = speed.toDouble();
     return true;
 }
 

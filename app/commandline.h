@@ -18,6 +18,7 @@ struct CommandLineOptions {
     bool step = false;         // --step: PLAY's 50 ms steps instead of the glide
     bool floatSamples = false; // --float
     bool quiet = false;        // --quiet: no progress on stderr
+    double speed = 1.0;        // --speed 0.5, 1 or 2
     // --link HOST:PORT (checked) and --link-source ID (0: a new source that plays the WAV).
     QString link;
     int linkSource = 0;

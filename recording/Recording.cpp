@@ -55,12 +55,18 @@ void CQuorvelDlg::OnRecordEvent(long /*hWnd*/, long newValue) {
     if (!m_pMarkerFrame)
         return;
     if (newValue) {
+        // A loop would never end on its own: it stops before the new take starts.
+        if (m_bPlaying && m_nPlaybackOrder != 0)
+            OnPathCommand(IDM_PLAY_STOP);
         m_bRecording = 1;
         const std::string work = WorkFilePath();
         win::DeleteFile(work);
         const bool written = WritePrivateProfileStringA(A3D_SECTION_PATHNAME, A3D_KEY_PATHNAME,
                                                         m_szWavePath.c_str(), work.c_str());
         m_nRecIndex = 0;
+        m_vPath.clear();
+        ++m_nPathVersion;
+        PathChanged();
         SetTimer(TIMER_RECORD, TIMER_PERIOD_MS);
         if (!written)
             StopRecordingAfterFailedWrite(*this);
@@ -75,15 +81,23 @@ void CQuorvelDlg::OnClickPlay() {
         return;
     m_nRecIndex = 0;
     m_bPlaying = 1;
+    m_dPlayAt = 0.0;
+    ReloadPath();
     SetTimer(TIMER_PLAY, TIMER_PERIOD_MS);
 }
 
 void CQuorvelDlg::OnTimer(UINT_PTR id) {
     if (id == TIMER_RECORD) {
         const int index = m_nRecIndex++;
-        if (!WriteSample(WorkFilePath(), index, FormatSample(m_nPosX, m_nPosY, m_nPosZ)))
+        if (!WriteSample(WorkFilePath(), index, FormatSample(m_nPosX, m_nPosY, m_nPosZ))) {
             StopRecordingAfterFailedWrite(*this);
+        } else {
+            m_vPath.push_back({m_nPosX, m_nPosY, m_nPosZ});
+            PathChanged();
+        }
     } else if (id == TIMER_PLAY) {
+        if (PlaybackTick())
+            return;
         const std::string value = ReadSample(WorkFilePath(), m_nRecIndex++);
         if (!value.empty()) {
             const PathSample s = ParseSample(value);
@@ -187,11 +201,22 @@ void CQuorvelDlg::LoadA3d(const std::string& path) {
     LoadSound(wave.c_str());
     SetSourcePosition(0.0f, 0.0f, 0.0f);
     win::CopyFile(m_strA3dPath, work, true);
+    ReloadPath();
 }
 
 void CQuorvelDlg::OnClickEventList() {
     ReleaseCapture();
     CEventListDlg dlg(WorkFilePath());
     dlg.m_strA3dFile = m_strA3dPath;
+    // The room shows the selected entry's place, and the path as written back.
+    dlg.m_onSelectSample = [this](int sample) {
+        const int was = m_nPathHighlight;
+        m_nPathHighlight = sample;
+        PathMarkMoved(was);
+    };
+    dlg.m_onWrittenBack = [this] { ReloadPath(); };
     dlg.DoModal();
+    const int was = m_nPathHighlight;
+    m_nPathHighlight = -1;
+    PathMarkMoved(was);
 }

@@ -2,6 +2,7 @@
 // moved sample by sample (gliding in short steps unless asked to keep PLAY's 50 ms steps).
 
 #include "render/Bounce.h"
+#include "recording/PathPlayback.h"
 
 #include "audio/AudioDevice.h"
 #include "audio/AudioSource.h"
@@ -333,6 +334,12 @@ BounceResult Bounce(const BounceRequest& r, const Progress& progress) {
     result.error.clear();
     if (!r.sound.empty())
         path.sound = r.sound;
+    // Another speed is the path retimed to new 50 ms samples, bounced as any path is.
+    if (!pathplay::IsSpeed(r.speed)) {
+        result.error = Tr("The speed %1 is none of 0.5, 1 and 2").arg(r.speed).toStdString();
+        return result;
+    }
+    path.samples = pathplay::Retime(path.samples, r.speed);
     if (r.output.empty()) {
         result.error = Tr("No output file was named").toStdString();
         return result;

@@ -103,8 +103,8 @@ TEST_F(SoundMenu, OutputChoiceIsHeardAtOnceShownAndRemembered) {
     std::vector<std::string> texts;
     for (const auto& item : items)
         texts.push_back(item.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Close", "", "Output", "Export sound…", "Renderer link…", "",
-                                               "&About Quorvel..."}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Close", "", "Output", "Export sound…", "Show path",
+                                               "Playback", "Renderer link…", "", "&About Quorvel..."}));
     EXPECT_EQ(CMenu::Popup(items[2]), &dlg->m_menuOutput);
     ASSERT_EQ(dlg->m_menuOutput.GetMenuItemCount(), 3);
     EXPECT_EQ(dlg->m_menuOutput.GetMenuString(0), "As the sound system is configured");

@@ -1,0 +1,202 @@
+// The path in the room: a line through the samples' places, in the view's perspective, with a dot
+// every second; the sample PLAY is at and the one the path list selects are marked on it.
+//
+// The line is drawn once into a picture of its own and laid over the rendered view on each
+// paint; a recording adds only its new samples, so an hour of path costs one drawing.
+
+#include "app/QuorvelDlg.h"
+#include "rm/d3drm.h"
+#include "SceneView.h"
+#include "SourceMapping.h"
+#include "ui/wnd.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+// A dot every second: 20 samples of 50 ms.
+constexpr size_t kDotEvery = 20;
+// Pixels around a mark that its drawing may reach.
+constexpr double kMarkReach = 9.0;
+// The line has a dark rim, so it shows against the pale ceiling and the dark far wall alike.
+const QColor kRim(0, 0, 0, 120);
+
+QColor Ink() {
+    return QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
+}
+
+bool Finite(const QPointF& p) {
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+} // namespace
+
+struct CPathLayer {
+    QImage image;            // the line and its dots, clear elsewhere, at the window's scale
+    int version = -1;        // of the path drawn
+    size_t drawn = 0;        // samples drawn into image
+    QRgb ink = 0;            // the palette's colour it was drawn in
+    bool shown = false;      // whether the last paint showed it
+    std::vector<QPointF> at; // each sample's view point; not finite when behind the camera
+};
+
+void CPathLayerFree::operator()(CPathLayer* layer) const {
+    delete layer;
+}
+
+namespace {
+
+QPointF Project(IDirect3DRMViewport* viewport, const std::array<int, 3>& sample) {
+    const ScenePoint p = ArgsToScene(SoundToArgs({sample[0], sample[1], sample[2]}));
+    D3DVECTOR in{p.x, p.y, p.z};
+    D3DRMVECTOR4D out;
+    if (!viewport || FAILED(viewport->Transform(&out, &in)) || out.w <= 0.0f)
+        return {std::numeric_limits<double>::quiet_NaN(), 0.0};
+    return {out.x / out.w, out.y / out.w};
+}
+
+QRect Around(const QPointF& p, double reach) {
+    return QRectF(p - QPointF(reach, reach), p + QPointF(reach, reach)).toAlignedRect();
+}
+
+// Brings the layer up to the path: the whole of it after a new path, a new scale or a new
+// palette; otherwise only the samples a recording has added since.
+void Bring(CPathLayer& layer, const CQuorvelDlg& dlg, qreal scale) {
+    const QRgb ink = Ink().rgba();
+    const size_t n = dlg.m_vPath.size();
+    if (layer.version != dlg.m_nPathVersion || layer.image.devicePixelRatio() != scale || layer.ink != ink ||
+        n < layer.drawn || layer.image.isNull()) {
+        layer.image = QImage(QSize(VIEW_WIDTH, VIEW_HEIGHT) * scale, QImage::Format_ARGB32_Premultiplied);
+        layer.image.setDevicePixelRatio(scale);
+        layer.image.fill(Qt::transparent);
+        layer.version = dlg.m_nPathVersion;
+        layer.ink = ink;
+        layer.drawn = 0;
+        layer.at.clear();
+    }
+    if (layer.drawn == n)
+        return;
+    for (size_t i = layer.at.size(); i < n; ++i)
+        layer.at.push_back(Project(dlg.m_pViewport, dlg.m_vPath[i]));
+    // The new part of the line starts at the last sample already drawn.
+    const size_t from = layer.drawn > 0 ? layer.drawn - 1 : 0;
+    QPainterPath line;
+    bool open = false;
+    for (size_t i = from; i < n; ++i) {
+        if (!Finite(layer.at[i])) {
+            open = false;
+            continue;
+        }
+        if (open)
+            line.lineTo(layer.at[i]);
+        else
+            line.moveTo(layer.at[i]);
+        open = true;
+    }
+    QPainter p(&layer.image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipRect(QRect(0, 0, VIEW_WIDTH, VIEW_HEIGHT));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(kRim, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(line);
+    p.setPen(QPen(QColor::fromRgba(ink), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(line);
+    p.setPen(QPen(kRim, 1.0));
+    p.setBrush(QColor::fromRgba(ink));
+    for (size_t i = layer.drawn; i < n; ++i)
+        if (i % kDotEvery == 0 && Finite(layer.at[i]))
+            p.drawEllipse(layer.at[i], 2.5, 2.5);
+    layer.drawn = n;
+}
+
+} // namespace
+
+void CQuorvelDlg::PaintPath(QImage* surface) {
+    if (!m_pPathLayer)
+        m_pPathLayer.reset(new CPathLayer);
+    CPathLayer& layer = *m_pPathLayer;
+    layer.shown = m_bShowPath && !m_vPath.empty();
+    if (!surface || !layer.shown || !m_pViewport)
+        return;
+    Bring(layer, *this, surface->devicePixelRatio());
+
+    QPainter p(surface);
+    // Only what this paint renders anew: elsewhere the surface holds the line already.
+    QRegion clip = QRegion(ui::WindowPaintBounds(GetSafeHwnd()) & QRect(0, 0, VIEW_WIDTH, VIEW_HEIGHT));
+    // The marker stays clear of the line: nothing is drawn inside its glow ring.
+    double mx = 0, my = 0, mr = 0;
+    if (m_pMarkerFrame && MarkerRing(m_pViewport, m_pMarkerFrame, m_pScene, &mx, &my, &mr))
+        clip -= QRegion(QRectF(mx - mr, my - mr, 2 * mr, 2 * mr).toAlignedRect(), QRegion::Ellipse);
+    p.setClipRegion(clip);
+    p.drawImage(QPointF(0, 0), layer.image);
+
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = Ink();
+    const auto mark = [&](int sample) -> const QPointF* {
+        if (sample < 0 || size_t(sample) >= layer.at.size() || !Finite(layer.at[size_t(sample)]))
+            return nullptr;
+        return &layer.at[size_t(sample)];
+    };
+    // The entry the path list selects: a ring around its place.
+    if (const QPointF* at = mark(m_nPathHighlight)) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(kRim, 4.0));
+        p.drawEllipse(*at, 6.0, 6.0);
+        p.setPen(QPen(ink, 2.0));
+        p.drawEllipse(*at, 6.0, 6.0);
+    }
+    // The playhead: a light dot on the line where PLAY is.
+    if (const QPointF* at = mark(m_bPlaying ? m_nPlayheadSample : -1)) {
+        p.setPen(QPen(ink, 2.0));
+        p.setBrush(Qt::white);
+        p.drawEllipse(*at, 4.0, 4.0);
+    }
+}
+
+void CQuorvelDlg::PathChanged() {
+    const RECT view = ViewRect();
+    CPathLayer* layer = m_pPathLayer.get();
+    const bool shown = m_bShowPath && !m_vPath.empty();
+    if (!layer || layer->version != m_nPathVersion || layer->shown != shown ||
+        m_vPath.size() < layer->drawn) {
+        InvalidateRect(&view, false);
+        return;
+    }
+    if (!shown || layer->drawn == m_vPath.size())
+        return;
+    // A recording added samples: only the new part of the line is painted.
+    QRect grown;
+    for (size_t i = layer->drawn > 0 ? layer->drawn - 1 : 0; i < m_vPath.size(); ++i) {
+        const QPointF at = Project(m_pViewport, m_vPath[i]);
+        if (Finite(at))
+            grown |= Around(at, 4.0);
+    }
+    grown &= QRect(0, 0, VIEW_WIDTH, VIEW_HEIGHT);
+    if (grown.isEmpty())
+        return;
+    const RECT r{grown.left(), grown.top(), grown.right() + 1, grown.bottom() + 1};
+    InvalidateRect(&r, false);
+}
+
+void CQuorvelDlg::PathMarkMoved(int was) {
+    if (!m_bShowPath)
+        return;
+    for (int sample : {was, m_nPlayheadSample, m_nPathHighlight}) {
+        if (sample < 0 || size_t(sample) >= m_vPath.size())
+            continue;
+        const QPointF at = Project(m_pViewport, m_vPath[size_t(sample)]);
+        if (!Finite(at))
+            continue;
+        const QRect box = Around(at, kMarkReach) & QRect(0, 0, VIEW_WIDTH, VIEW_HEIGHT);
+        if (box.isEmpty())
+            continue;
+        const RECT r{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+        InvalidateRect(&r, false);
+    }
+}
