@@ -13,6 +13,18 @@ bool CPadrix::SetPoint(short first, short cellA, short cellB) {
     return result.boolVal != VARIANT_FALSE;
 }
 
+void CPadrix::SetPath(const std::string& text) {
+    InvokeHelper(4, DISPATCH_METHOD, VT_EMPTY, nullptr, {VARIANT::Str(text)});
+}
+
+void CPadrix::AddPath(const std::string& text) {
+    InvokeHelper(5, DISPATCH_METHOD, VT_EMPTY, nullptr, {VARIANT::Str(text)});
+}
+
+void CPadrix::SetPathMark(long index) {
+    InvokeHelper(6, DISPATCH_METHOD, VT_EMPTY, nullptr, {VARIANT::I4(static_cast<int32_t>(index))});
+}
+
 void CVorntext::SetNumber(short n) {
     InvokeHelper(1, DISPATCH_METHOD, VT_EMPTY, nullptr, {VARIANT::I2(n)});
 }

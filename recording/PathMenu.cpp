@@ -164,7 +164,7 @@ bool CQuorvelDlg::OnPathCommand(UINT id) {
 
 void CQuorvelDlg::ReloadPath() {
     const std::string work = WorkFilePath();
-    m_vPath.clear();
+    std::vector<std::array<int, 3>> path;
     {
         // One look at the file for the whole path.
         win::ProfileBatch batch(work);
@@ -173,9 +173,13 @@ void CQuorvelDlg::ReloadPath() {
             if (value.empty())
                 break;
             const PathSample s = ParseSample(value);
-            m_vPath.push_back({s.x, s.y, s.z});
+            path.push_back({s.x, s.y, s.z});
         }
     }
+    // The same path again (PLAY reads it each time) is not drawn again.
+    if (path == m_vPath)
+        return;
+    m_vPath = std::move(path);
     ++m_nPathVersion;
     if (m_nPathHighlight >= int(m_vPath.size()))
         m_nPathHighlight = -1;

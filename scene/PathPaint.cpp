@@ -10,18 +10,25 @@
 #include "SourceMapping.h"
 #include "ui/wnd.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
+#include <QLineF>
 #include <QPalette>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
 // A dot every second: 20 samples of 50 ms.
 constexpr size_t kDotEvery = 20;
+// A long path is drawn in parts of this many samples, until a paint has spent this long on it.
+constexpr size_t kPart = 512;
+constexpr qint64 kPartBudgetNs = 1'500'000;
+// Samples closer than this in the view (in pixels) are one point of the line.
+constexpr double kSameSpot = 0.5;
 // Pixels around a mark that its drawing may reach.
 constexpr double kMarkReach = 9.0;
 // The line has a dark rim, so it shows against the pale ceiling and the dark far wall alike.
@@ -43,6 +50,9 @@ struct CPathLayer {
     size_t drawn = 0;        // samples drawn into image
     QRgb ink = 0;            // the palette's colour it was drawn in
     bool shown = false;      // whether the last paint showed it
+    int padVersion = -1;     // of the path the pads were sent
+    size_t padSent = 0;      // samples the pads were sent
+    int padMark = -1;        // the sample the pads ring
     std::vector<QPointF> at; // each sample's view point; not finite when behind the camera
 };
 
@@ -66,8 +76,9 @@ QRect Around(const QPointF& p, double reach) {
 }
 
 // Brings the layer up to the path: the whole of it after a new path, a new scale or a new
-// palette; otherwise only the samples a recording has added since.
-void Bring(CPathLayer& layer, const CQuorvelDlg& dlg, qreal scale) {
+// palette; otherwise only the samples a recording has added since. A long path is drawn a part
+// at a time, so no paint takes much longer than the view itself; false while parts remain.
+bool Bring(CPathLayer& layer, const CQuorvelDlg& dlg, qreal scale) {
     const QRgb ink = Ink().rgba();
     const size_t n = dlg.m_vPath.size();
     if (layer.version != dlg.m_nPathVersion || layer.image.devicePixelRatio() != scale || layer.ink != ink ||
@@ -81,38 +92,54 @@ void Bring(CPathLayer& layer, const CQuorvelDlg& dlg, qreal scale) {
         layer.at.clear();
     }
     if (layer.drawn == n)
-        return;
-    for (size_t i = layer.at.size(); i < n; ++i)
-        layer.at.push_back(Project(dlg.m_pViewport, dlg.m_vPath[i]));
-    // The new part of the line starts at the last sample already drawn.
-    const size_t from = layer.drawn > 0 ? layer.drawn - 1 : 0;
-    QPainterPath line;
-    bool open = false;
-    for (size_t i = from; i < n; ++i) {
-        if (!Finite(layer.at[i])) {
-            open = false;
-            continue;
-        }
-        if (open)
-            line.lineTo(layer.at[i]);
-        else
-            line.moveTo(layer.at[i]);
-        open = true;
-    }
+        return true;
+    QElapsedTimer clock;
+    clock.start();
     QPainter p(&layer.image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setClipRect(QRect(0, 0, VIEW_WIDTH, VIEW_HEIGHT));
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(kRim, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPath(line);
-    p.setPen(QPen(QColor::fromRgba(ink), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPath(line);
-    p.setPen(QPen(kRim, 1.0));
-    p.setBrush(QColor::fromRgba(ink));
-    for (size_t i = layer.drawn; i < n; ++i)
-        if (i % kDotEvery == 0 && Finite(layer.at[i]))
-            p.drawEllipse(layer.at[i], 2.5, 2.5);
-    layer.drawn = n;
+    // Separate segments with square ends: Qt strokes them several times faster than joined
+    // polylines, and the ends cover the joints.
+    const QPen rim(kRim, 3.0, Qt::SolidLine, Qt::SquareCap);
+    const QPen core(QColor::fromRgba(ink), 1.5, Qt::SolidLine, Qt::SquareCap);
+    std::vector<QLineF> segments;
+    while (layer.drawn < n) {
+        const size_t end = std::min(n, layer.drawn + kPart);
+        for (size_t i = layer.at.size(); i < end; ++i)
+            layer.at.push_back(Project(dlg.m_pViewport, dlg.m_vPath[i]));
+        // Each part starts at the last sample already drawn, so the line has no breaks; samples
+        // that land on the same spot (a source held still) add nothing to it.
+        segments.clear();
+        const QPointF* from = nullptr;
+        for (size_t i = layer.drawn > 0 ? layer.drawn - 1 : 0; i < end; ++i) {
+            const QPointF& at = layer.at[i];
+            if (!Finite(at)) {
+                from = nullptr;
+                continue;
+            }
+            if (from && std::abs(at.x() - from->x()) < kSameSpot && std::abs(at.y() - from->y()) < kSameSpot)
+                continue;
+            if (from)
+                segments.emplace_back(*from, at);
+            from = &at;
+        }
+        if (!segments.empty()) {
+            p.setPen(rim);
+            p.drawLines(segments.data(), int(segments.size()));
+            p.setPen(core);
+            p.drawLines(segments.data(), int(segments.size()));
+        }
+        p.setPen(QPen(kRim, 1.0));
+        p.setBrush(QColor::fromRgba(ink));
+        for (size_t i = layer.drawn; i < end; ++i)
+            if (i % kDotEvery == 0 && Finite(layer.at[i]))
+                p.drawEllipse(layer.at[i], 2.5, 2.5);
+        p.setBrush(Qt::NoBrush);
+        layer.drawn = end;
+        if (clock.nsecsElapsed() > kPartBudgetNs)
+            break;
+    }
+    return layer.drawn == n;
 }
 
 } // namespace
@@ -124,7 +151,11 @@ void CQuorvelDlg::PaintPath(QImage* surface) {
     layer.shown = m_bShowPath && !m_vPath.empty();
     if (!surface || !layer.shown || !m_pViewport)
         return;
-    Bring(layer, *this, surface->devicePixelRatio());
+    if (!Bring(layer, *this, surface->devicePixelRatio())) {
+        // The rest of a long path comes with the next paints, the window serving its events between.
+        const RECT view = ViewRect();
+        InvalidateRect(&view, false);
+    }
 
     QPainter p(surface);
     // Only what this paint renders anew: elsewhere the surface holds the line already.
@@ -159,9 +190,63 @@ void CQuorvelDlg::PaintPath(QImage* surface) {
     }
 }
 
+bool CQuorvelDlg::PathDrawnWhole() const {
+    const CPathLayer* layer = m_pPathLayer.get();
+    return !m_bShowPath || m_vPath.empty() ||
+           (layer && layer->version == m_nPathVersion && layer->drawn == m_vPath.size());
+}
+
+namespace {
+
+// The pads draw the same path in their planes: top (X, Z), front (X, -Y), left (Y, Z), the axes
+// their cells show.
+void SendPathToPads(CQuorvelDlg& dlg, CPathLayer& layer) {
+    const bool shown = dlg.m_bShowPath && !dlg.m_vPath.empty();
+    const size_t n = shown ? dlg.m_vPath.size() : 0;
+    const bool whole = layer.padVersion != dlg.m_nPathVersion || n < layer.padSent;
+    if (!whole && n == layer.padSent)
+        return;
+    std::string top, front, left;
+    for (size_t i = whole ? 0 : layer.padSent; i < n; ++i) {
+        const auto& s = dlg.m_vPath[i];
+        top += std::to_string(s[0]) + ',' + std::to_string(s[2]) + ' ';
+        front += std::to_string(s[0]) + ',' + std::to_string(-s[1]) + ' ';
+        left += std::to_string(s[1]) + ',' + std::to_string(s[2]) + ' ';
+    }
+    if (whole) {
+        dlg.m_ctlPad1007.SetPath(top);
+        dlg.m_ctlPad1008.SetPath(front);
+        dlg.m_ctlPad1009.SetPath(left);
+    } else {
+        dlg.m_ctlPad1007.AddPath(top);
+        dlg.m_ctlPad1008.AddPath(front);
+        dlg.m_ctlPad1009.AddPath(left);
+    }
+    layer.padVersion = dlg.m_nPathVersion;
+    layer.padSent = n;
+}
+
+// A pad's own point already walks along the path while PLAY goes; the pads ring the entry the
+// path list selects, and repaint nothing more on a tick.
+void SendMarkToPads(CQuorvelDlg& dlg, CPathLayer& layer) {
+    const int mark = dlg.m_bShowPath ? dlg.m_nPathHighlight : -1;
+    if (mark == layer.padMark)
+        return;
+    layer.padMark = mark;
+    dlg.m_ctlPad1007.SetPathMark(mark);
+    dlg.m_ctlPad1008.SetPathMark(mark);
+    dlg.m_ctlPad1009.SetPathMark(mark);
+}
+
+} // namespace
+
 void CQuorvelDlg::PathChanged() {
     const RECT view = ViewRect();
+    if (!m_pPathLayer)
+        m_pPathLayer.reset(new CPathLayer);
     CPathLayer* layer = m_pPathLayer.get();
+    if (m_ctlPad1007.GetSafeHwnd())
+        SendPathToPads(*this, *layer);
     const bool shown = m_bShowPath && !m_vPath.empty();
     if (!layer || layer->version != m_nPathVersion || layer->shown != shown ||
         m_vPath.size() < layer->drawn) {
@@ -185,6 +270,10 @@ void CQuorvelDlg::PathChanged() {
 }
 
 void CQuorvelDlg::PathMarkMoved(int was) {
+    if (!m_pPathLayer)
+        m_pPathLayer.reset(new CPathLayer);
+    if (m_ctlPad1007.GetSafeHwnd())
+        SendMarkToPads(*this, *m_pPathLayer);
     if (!m_bShowPath)
         return;
     for (int sample : {was, m_nPlayheadSample, m_nPathHighlight}) {

@@ -74,6 +74,9 @@ void CQuorvelDlg::PathChanged() {
 }
 void CQuorvelDlg::PathMarkMoved(int) {}
 void CQuorvelDlg::PaintPath(QImage*) {}
+bool CQuorvelDlg::PathDrawnWhole() const {
+    return true;
+}
 void CPathLayerFree::operator()(CPathLayer*) const {}
 void CQuorvelDlg::LoadSound(const char* path) {
     rectest::Log().loads.push_back(path);

@@ -20,6 +20,10 @@ public:
     }
     short Activate();
     bool SetPoint(short first, short cellA, short cellB);
+    // The path in the pad's plane: "a,b a,b ..." in sound units along its two axes.
+    void SetPath(const std::string& text);
+    void AddPath(const std::string& text);
+    void SetPathMark(long index); // -1: none
 };
 
 class CVorntext : public CWnd {

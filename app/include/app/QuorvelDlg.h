@@ -233,6 +233,7 @@ public:
     void PathChanged();               // scene/: the path is to be drawn again
     void PathMarkMoved(int was);      // scene/: the playhead or highlight left sample `was`
     void PaintPath(QImage* surface);  // scene/: the path over the rendered view
+    bool PathDrawnWhole() const;      // scene/: a long path's last part is in the picture
     bool PlaybackTick();              // recording/: false when PLAY's own tick plays this one
     CMenu m_menuPlayback;
     bool m_bShowPath = true;
