@@ -798,4 +798,54 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
         <translation>Über wie viele Abtastwerte jede Position gemittelt wird: eine ungerade Zahl von 3 bis 41.</translation>
     </message>
 </context>
+<context>
+    <name>CQuorvelDlg</name>
+    <message>
+        <source>Show path</source>
+        <translation>Weg zeigen</translation>
+    </message>
+    <message>
+        <source>Playback</source>
+        <translation>Wiedergabe</translation>
+    </message>
+    <message>
+        <source>Once</source>
+        <translation>Einmal</translation>
+    </message>
+    <message>
+        <source>Loop</source>
+        <translation>Schleife</translation>
+    </message>
+    <message>
+        <source>Back and forth</source>
+        <translation>Hin und zurück</translation>
+    </message>
+    <message>
+        <source>Half speed</source>
+        <translation>Halbe Geschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Normal speed</source>
+        <translation>Normale Geschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Double speed</source>
+        <translation>Doppelte Geschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Anhalten</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Play the path at half (0.5), normal (1, the default) or double (2) speed.</source>
+        <translation>Den Weg mit halber (0.5), normaler (1, die Vorgabe) oder doppelter (2) Geschwindigkeit abspielen.</translation>
+    </message>
+    <message>
+        <source>--speed must be 0.5, 1 or 2, not %1.</source>
+        <translation>--speed muss 0.5, 1 oder 2 sein, nicht %1.</translation>
+    </message>
+</context>
 </TS>

@@ -222,4 +222,20 @@ TEST_F(SoundMenu, CancelledOrFailedExportLeavesNoFile) {
     EXPECT_EQ(Files(), QStringList{});
 }
 
+// Export sound… renders the path once at the speed the Playback menu has chosen.
+TEST_F(SoundMenu, ExportPlaysThePathAtTheChosenSpeed) {
+    Start();
+    RecordPath(20, wave);
+    for (const auto& [command, samples] :
+         {std::pair{IDM_SPEED_HALF, 40u}, std::pair{IDM_SPEED_DOUBLE, 10u}}) {
+        dlg->OnSysCommand(command, 0);
+        const std::string out = outDir + "/speed-" + std::to_string(samples) + ".wav";
+        prompts.fileAnswers = {out};
+        dlg->OnSysCommand(IDM_EXPORT_SOUND, 0);
+        EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_EQ(testenv::ReadFile(out).size(), 44u + samples * 2400 * 4) << samples;
+    }
+    dlg->OnSysCommand(IDM_SPEED_NORMAL, 0);
+}
+
 } // namespace
