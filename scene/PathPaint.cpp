@@ -142,6 +142,49 @@ bool Bring(CPathLayer& layer, const CQuorvelDlg& dlg, qreal scale) {
     return layer.drawn == n;
 }
 
+// Lays the line's picture over the opaque surface within `bounds` (in units), outside the circle
+// of radius r round `hole`. Done here pixel by pixel: Qt hands large image draws to its worker
+// threads, which costs a drag step more than the few pixels that change.
+void LayOver(QImage* surface, const QImage& layer, const QRect& bounds, QPointF hole, double r) {
+    const qreal scale = surface->devicePixelRatio();
+    const QImage::Format f = surface->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) {
+        QPainter p(surface);
+        QRegion clip(bounds);
+        if (r > 0)
+            clip -=
+                QRegion(QRectF(hole.x() - r, hole.y() - r, 2 * r, 2 * r).toAlignedRect(), QRegion::Ellipse);
+        p.setClipRegion(clip);
+        p.drawImage(QPointF(0, 0), layer);
+        return;
+    }
+    const QRect device =
+        QRectF(QPointF(bounds.topLeft()) * scale, QSizeF(bounds.size()) * scale).toAlignedRect() &
+        surface->rect() & layer.rect();
+    const double r2 = r > 0 ? r * r : -1.0;
+    for (int y = device.top(); y <= device.bottom(); ++y) {
+        auto* to = reinterpret_cast<uint32_t*>(surface->scanLine(y));
+        const auto* from = reinterpret_cast<const uint32_t*>(layer.constScanLine(y));
+        const double dy = (y + 0.5) / scale - hole.y();
+        for (int x = device.left(); x <= device.right(); ++x) {
+            const uint32_t src = from[x];
+            const uint32_t a = src >> 24;
+            if (a == 0)
+                continue;
+            const double dx = (x + 0.5) / scale - hole.x();
+            if (dx * dx + dy * dy < r2)
+                continue;
+            // Premultiplied over opaque: each channel is src + dst * (255 - a) / 255.
+            const uint32_t dst = to[x], keep = 255 - a;
+            const auto channel = [&](int shift) {
+                const uint32_t d = (dst >> shift) & 0xffu, c = (src >> shift) & 0xffu;
+                return std::min<uint32_t>(255u, c + (d * keep + 127) / 255) << shift;
+            };
+            to[x] = 0xff000000u | channel(16) | channel(8) | channel(0);
+        }
+    }
+}
+
 } // namespace
 
 void CQuorvelDlg::PaintPath(QImage* surface) {
@@ -157,15 +200,21 @@ void CQuorvelDlg::PaintPath(QImage* surface) {
         InvalidateRect(&view, false);
     }
 
+    // Only what this paint renders anew: elsewhere the surface holds the line already. The marker
+    // stays clear of the line: nothing is drawn inside its glow ring.
+    const QRect bounds = ui::WindowPaintBounds(GetSafeHwnd()) & QRect(0, 0, VIEW_WIDTH, VIEW_HEIGHT);
+    double mx = 0, my = 0, mr = -1;
+    if (!(m_pMarkerFrame && MarkerRing(m_pViewport, m_pMarkerFrame, m_pScene, &mx, &my, &mr)))
+        mr = -1;
+    LayOver(surface, layer.image, bounds, QPointF(mx, my), mr);
+    if (m_nPathHighlight < 0 && !(m_bPlaying && m_nPlayheadSample >= 0))
+        return;
+
     QPainter p(surface);
-    // Only what this paint renders anew: elsewhere the surface holds the line already.
-    QRegion clip = QRegion(ui::WindowPaintBounds(GetSafeHwnd()) & QRect(0, 0, VIEW_WIDTH, VIEW_HEIGHT));
-    // The marker stays clear of the line: nothing is drawn inside its glow ring.
-    double mx = 0, my = 0, mr = 0;
-    if (m_pMarkerFrame && MarkerRing(m_pViewport, m_pMarkerFrame, m_pScene, &mx, &my, &mr))
+    QRegion clip(bounds);
+    if (mr > 0)
         clip -= QRegion(QRectF(mx - mr, my - mr, 2 * mr, 2 * mr).toAlignedRect(), QRegion::Ellipse);
     p.setClipRegion(clip);
-    p.drawImage(QPointF(0, 0), layer.image);
 
     p.setRenderHint(QPainter::Antialiasing);
     const QColor ink = Ink();
