@@ -358,15 +358,25 @@ TEST_F(PathList, OpensFromTheMainDialogWithTheLoadedFile) {
     testenv::WriteFile(main.WorkFilePath(), FiveAndAGap());
     main.m_strA3dPath = dir + "/walk.a3d";
     testenv::WriteFile(main.m_strA3dPath, "old");
-    WhenOpen("EventList", [](QWidget* editor) {
+    // While the list is open the room marks the selected entry and shows the path written back.
+    std::vector<int> marked;
+    size_t pathAfterWriteBack = 0;
+    WhenOpen("EventList", [&](QWidget* editor) {
         auto* entries = Item<QListWidget>(editor, CEventListDlg::IDC_ENTRIES);
         EXPECT_EQ(entries->count(), 5);
+        entries->setCurrentRow(3);
+        marked.push_back(main.m_nPathHighlight);
         entries->setCurrentRow(0);
+        marked.push_back(main.m_nPathHighlight);
         Click(editor, kDel);
         Click(editor, CEventListDlg::IDC_WRITEBACK);
+        pathAfterWriteBack = main.m_vPath.size();
         Click(editor, IDOK);
     });
     main.OnClickEventList();
+    EXPECT_EQ(marked, (std::vector<int>{3, 0}));
+    EXPECT_EQ(main.m_nPathHighlight, -1); // nothing is marked once the list is closed
+    EXPECT_EQ(pathAfterWriteBack, 4u);
     EXPECT_EQ(ReadSample(main.WorkFilePath(), 0), kEntries[1]);
     EXPECT_EQ(ReadSample(main.WorkFilePath(), 4), "");
     EXPECT_EQ(testenv::ReadFile(main.m_strA3dPath), testenv::ReadFile(main.WorkFilePath()));
