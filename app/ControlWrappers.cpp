@@ -17,6 +17,18 @@ void CPadrix::SetValues(short valueA, short valueB) {
     InvokeHelper(4, DISPATCH_METHOD, VT_EMPTY, nullptr, {VARIANT::I2(valueA), VARIANT::I2(valueB)});
 }
 
+void CPadrix::SetPath(const std::string& text) {
+    InvokeHelper(7, DISPATCH_METHOD, VT_EMPTY, nullptr, {VARIANT::Str(text)});
+}
+
+void CPadrix::AddPath(const std::string& text) {
+    InvokeHelper(8, DISPATCH_METHOD, VT_EMPTY, nullptr, {VARIANT::Str(text)});
+}
+
+void CPadrix::SetPathMark(long index) {
+    InvokeHelper(9, DISPATCH_METHOD, VT_EMPTY, nullptr, {VARIANT::I4(static_cast<int32_t>(index))});
+}
+
 void CVorntext::SetNumber(short n) {
     InvokeHelper(1, DISPATCH_METHOD, VT_EMPTY, nullptr, {VARIANT::I2(n)});
 }

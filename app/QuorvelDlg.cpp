@@ -90,6 +90,7 @@ bool CQuorvelDlg::OnInitDialog() {
 
     if (CMenu* sysMenu = GetSystemMenu(false)) {
         AddSoundMenu(sysMenu);
+        AddPathMenu(sysMenu);
         // The program's own commands come before the About entry, which stays last.
         sysMenu->AppendMenu(MF_STRING, IDM_RENDERER_LINK,
                             QCoreApplication::translate("CQuorvelDlg", "Renderer link\u2026").toStdString());
@@ -159,6 +160,7 @@ void CQuorvelDlg::OnSysCommand(UINT id, LPARAM lParam) {
         OnLayoutChoice(command);
     } else if (command == IDM_RENDERER_LINK) {
         OnRendererLink();
+    } else if (OnPathCommand(command)) {
     } else {
         CDialog::OnSysCommand(id, lParam);
     }

@@ -21,6 +21,7 @@ int RunRender(const CommandLineOptions& o) {
     r.settings.step = o.step;
     r.floatSamples = o.floatSamples;
     r.settings.layout = render::LayoutNamed(o.layout.toStdString()).value_or(render::Layout::Stereo);
+    r.speed = o.speed;
     int shown = -1;
     const render::BounceResult result = render::Bounce(r, [&](int64_t done, int64_t total) {
         const int percent = total > 0 ? int(done * 100 / total) : 100;

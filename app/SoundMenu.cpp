@@ -182,7 +182,7 @@ void CQuorvelDlg::OnGlideChoice(bool glide, bool remember) {
     // A path playing now goes on as chosen.
     if (m_bPlaying && m_pSource) {
         if (glide)
-            StartGlide();
+            ResumeGlide();
         else
             m_pSource->m_glide.Stop();
     }
@@ -224,6 +224,7 @@ void CQuorvelDlg::OnExportSound() {
     for (size_t i = 0; i < std::size(render::LAYOUTS); ++i)
         if (Checked(m_menuLayout, LayoutCommand(i)))
             request.settings.layout = render::LAYOUTS[i].layout;
+    request.speed = m_dPlaybackSpeed;
 
     // The window goes on serving its timers and paints while the worker renders; the box polls.
     std::atomic<int> percent{0};

@@ -46,6 +46,10 @@ const std::vector<QCommandLineOption>& BounceOptions() {
                                      "Ambisonics of the first to third order: ambix1, ambix2, ambix3."),
          QStringLiteral("LAYOUT"), QStringLiteral("stereo")},
         {QStringLiteral("quiet"), QCoreApplication::translate("CommandLine", "Show no progress on stderr.")},
+        {QStringLiteral("speed"),
+         QCoreApplication::translate(
+             "CommandLine", "Play the path at half (0.5), normal (1, the default) or double (2) speed."),
+         QStringLiteral("0.5|1|2"), QStringLiteral("1")},
     };
     return options;
 }
@@ -62,7 +66,7 @@ bool ReadBounceOptions(const QCommandLineParser& parser, CommandLineOptions& out
             }
         return true;
     }
-    for (const char* once : {"render", "output", "distance", "rate", "layout", "hrtf"})
+    for (const char* once : {"render", "output", "distance", "rate", "layout", "hrtf", "speed"})
         if (parser.values(QString::fromLatin1(once)).size() > 1) {
             error = QCoreApplication::translate("CommandLine", "--%1 can be given only once.")
                         .arg(QString::fromLatin1(once));
@@ -129,6 +133,12 @@ bool ReadBounceOptions(const QCommandLineParser& parser, CommandLineOptions& out
     out.step = parser.isSet(QStringLiteral("step"));
     out.floatSamples = parser.isSet(QStringLiteral("float"));
     out.quiet = parser.isSet(QStringLiteral("quiet"));
+    const QString speed = parser.value(QStringLiteral("speed"));
+    if (speed != u"0.5" && speed != u"1" && speed != u"2") {
+        error = QCoreApplication::translate("CommandLine", "--speed must be 0.5, 1 or 2, not %1.").arg(speed);
+        return false;
+    }
+    out.speed = speed.toDouble();
     return true;
 }
 

@@ -20,6 +20,7 @@ struct CommandLineOptions {
     bool floatSamples = false; // --float
     QString layout = QStringLiteral("stereo"); // --layout: stereo, quad, 5.1, 7.1, ambix1, ambix2, ambix3
     bool quiet = false;                        // --quiet: no progress on stderr
+    double speed = 1.0;                        // --speed 0.5, 1 or 2
     // --link HOST:PORT (checked) and --link-source ID (0: a new source that plays the WAV).
     QString link;
     int linkSource = 0;

@@ -6,9 +6,13 @@
 #include "PanelKeys.h"
 #include "panelctl/PadGrid.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QPalette>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace panelctl {
 
@@ -18,6 +22,22 @@ const QColor kCentre(32, 62, 46);
 const QColor kGrid(52, 98, 72);
 const QColor kBorder(110, 170, 130);
 const QColor kPadPointColor(255, 214, 40);
+
+// The one text argument of a path method.
+HRESULT TextArg(std::span<const VARIANT> args, std::string& out) {
+    if (args.size() != 1)
+        return DISP_E_BADPARAMCOUNT;
+    VARIANT v;
+    if (HRESULT hr = VariantChangeType(v, args[0], VT_BSTR); FAILED(hr))
+        return hr;
+    out = std::move(v.bstrVal);
+    return S_OK;
+}
+
+// The path's line in the palette's highlight colour, lightened to show on the dark pad.
+QColor PathInk() {
+    return QApplication::palette().color(QPalette::Active, QPalette::Highlight).lighter(130);
+}
 } // namespace
 
 CPadrixCtrl::CPadrixCtrl() {
@@ -79,6 +99,130 @@ CPadrixCtrl::CPadrixCtrl() {
                       m_nValueB = a[1];
                       return S_OK;
                   }});
+    AddDispEntry({"SetPath",
+                  DISPID_PADRIX_SETPATH,
+                  VT_EMPTY,
+                  {},
+                  {},
+                  [this](std::span<const VARIANT> args, VARIANT*) -> HRESULT {
+                      std::string text;
+                      if (HRESULT hr = TextArg(args, text); FAILED(hr))
+                          return hr;
+                      m_path = ParsePadPath(text);
+                      if (m_nPathMark >= int(m_path.size()))
+                          m_nPathMark = -1;
+                      m_bPathStale = true;
+                      InvalidateControl(nullptr, false);
+                      return S_OK;
+                  }});
+    AddDispEntry({"AddPath",
+                  DISPID_PADRIX_ADDPATH,
+                  VT_EMPTY,
+                  {},
+                  {},
+                  [this](std::span<const VARIANT> args, VARIANT*) -> HRESULT {
+                      std::string text;
+                      if (HRESULT hr = TextArg(args, text); FAILED(hr))
+                          return hr;
+                      const std::vector<PadPathPoint> more = ParsePadPath(text);
+                      if (more.empty())
+                          return S_OK;
+                      // Only the new end of the line is painted.
+                      RECT rc;
+                      GetClientRect(&rc);
+                      const size_t from = m_path.empty() ? 0 : m_path.size() - 1;
+                      m_path.insert(m_path.end(), more.begin(), more.end());
+                      QPointF lo = PathPoint(m_path[from], rc), hi = lo;
+                      for (size_t i = from + 1; i < m_path.size(); ++i) {
+                          const QPointF at = PathPoint(m_path[i], rc);
+                          lo = {std::min(lo.x(), at.x()), std::min(lo.y(), at.y())};
+                          hi = {std::max(hi.x(), at.x()), std::max(hi.y(), at.y())};
+                      }
+                      const RECT dirty{int(std::floor(lo.x())) - 2, int(std::floor(lo.y())) - 2,
+                                       int(std::ceil(hi.x())) + 3, int(std::ceil(hi.y())) + 3};
+                      InvalidateControl(&dirty, false);
+                      return S_OK;
+                  }});
+    AddDispEntry({"SetPathMark",
+                  DISPID_PADRIX_SETPATHMARK,
+                  VT_EMPTY,
+                  {},
+                  {},
+                  [this](std::span<const VARIANT> args, VARIANT*) -> HRESULT {
+                      if (args.size() != 1)
+                          return DISP_E_BADPARAMCOUNT;
+                      VARIANT v;
+                      if (HRESULT hr = VariantChangeType(v, args[0], VT_I4); FAILED(hr))
+                          return hr;
+                      const int mark = v.lVal >= 0 && size_t(v.lVal) < m_path.size() ? int(v.lVal) : -1;
+                      if (mark != m_nPathMark) {
+                          InvalidateMark(m_nPathMark);
+                          m_nPathMark = mark;
+                          InvalidateMark(m_nPathMark);
+                      }
+                      return S_OK;
+                  }});
+}
+
+QPointF CPadrixCtrl::PathPoint(const PadPathPoint& v, const RECT& rcBounds) const {
+    return {rcBounds.left + PadPathPosition(rcBounds.Width(), v.first),
+            rcBounds.top + PadPathPosition(rcBounds.Height(), v.second)};
+}
+
+void CPadrixCtrl::InvalidateMark(int index) {
+    if (index < 0 || size_t(index) >= m_path.size())
+        return;
+    RECT rc;
+    GetClientRect(&rc);
+    const QPointF at = PathPoint(m_path[size_t(index)], rc);
+    const QRect r = QRectF(at - QPointF(6, 6), at + QPointF(6, 6)).toAlignedRect();
+    const RECT dirty{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    InvalidateControl(&dirty, false);
+}
+
+void CPadrixCtrl::DrawPath(QPainter* p, const RECT& rcBounds) {
+    if (m_path.empty())
+        return;
+    const qreal scale = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    const QSize size(rcBounds.Width(), rcBounds.Height());
+    const QColor ink = GetEnabled() ? PathInk() : PathInk().darker(160);
+    if (m_bPathStale || m_pathImage.size() != size * scale || m_pathImage.devicePixelRatio() != scale ||
+        m_nPathDrawn > m_path.size()) {
+        m_pathImage = QImage(size * scale, QImage::Format_ARGB32_Premultiplied);
+        m_pathImage.setDevicePixelRatio(scale);
+        m_pathImage.fill(Qt::transparent);
+        m_nPathDrawn = 0;
+        m_bPathStale = false;
+    }
+    if (m_nPathDrawn < m_path.size()) {
+        const RECT local{0, 0, rcBounds.Width(), rcBounds.Height()};
+        QPainter line(&m_pathImage);
+        line.setRenderHint(QPainter::Antialiasing);
+        // Separate segments stroke several times faster than one joined line; samples on one
+        // spot add nothing.
+        std::vector<QLineF> segments;
+        QPointF from = PathPoint(m_path[m_nPathDrawn > 0 ? m_nPathDrawn - 1 : 0], local);
+        for (size_t i = m_nPathDrawn > 0 ? m_nPathDrawn : 1; i < m_path.size(); ++i) {
+            const QPointF to = PathPoint(m_path[i], local);
+            if (std::abs(to.x() - from.x()) < 0.5 && std::abs(to.y() - from.y()) < 0.5)
+                continue;
+            segments.emplace_back(from, to);
+            from = to;
+        }
+        line.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::SquareCap));
+        line.drawLines(segments.data(), int(segments.size()));
+        m_nPathDrawn = m_path.size();
+    }
+    p->drawImage(QPointF(rcBounds.left, rcBounds.top), m_pathImage);
+    if (m_nPathMark >= 0 && size_t(m_nPathMark) < m_path.size()) {
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setBrush(Qt::NoBrush);
+        p->setPen(QPen(Qt::black, 3.0));
+        p->drawEllipse(PathPoint(m_path[size_t(m_nPathMark)], rcBounds), 3.5, 3.5);
+        p->setPen(QPen(ink, 1.5));
+        p->drawEllipse(PathPoint(m_path[size_t(m_nPathMark)], rcBounds), 3.5, 3.5);
+        p->setRenderHint(QPainter::Antialiasing, false);
+    }
 }
 
 void CPadrixCtrl::DoPropExchange(CPropExchange* pPX) {
@@ -109,6 +253,7 @@ void CPadrixCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT&) {
         p->fillRect(QRect(x0 + across.CellStart(c), y0, 1, rcBounds.Height()), dim(kGrid));
         p->fillRect(QRect(x0, y0 + down.CellStart(c), rcBounds.Width(), 1), dim(kGrid));
     }
+    DrawPath(p, rcBounds);
     if (m_bActive) {
         // Inset from the grid lines so the point reads as sitting in its cell.
         QRect r = cellRect(m_nCellA, m_nCellB).adjusted(2, 2, -1, -1);

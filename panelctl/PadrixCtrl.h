@@ -5,12 +5,22 @@
 // PointChanged, an arrow key the next cell on one axis and the other axis as it was.
 
 #include "olectl/olecontrol.h"
+#include "panelctl/PadPath.h"
+
+#include <QImage>
+
+#include <vector>
 
 namespace panelctl {
 
 constexpr DISPID DISPID_PADRIX_ACTIVATE = 1;
 constexpr DISPID DISPID_PADRIX_SETPOINT = 3;
 constexpr DISPID DISPID_PADRIX_SETVALUES = 4;
+// The path in the pad's plane: SetPath replaces it, AddPath adds samples at its end (text as
+// panelctl/PadPath.h reads it), SetPathMark rings one of its samples (-1: none).
+constexpr DISPID DISPID_PADRIX_SETPATH = 7;
+constexpr DISPID DISPID_PADRIX_ADDPATH = 8;
+constexpr DISPID DISPID_PADRIX_SETPATHMARK = 9;
 constexpr DISPID DISPID_PADRIX_POINTCHANGED = 1;
 
 class CPadrixCtrl : public COleControl {
@@ -36,6 +46,16 @@ private:
     void FirePoint(int16_t valueA, int16_t valueB);
     // Repaints one cell, grid lines included.
     void InvalidateCell(int cellA, int cellB);
+    // The path's line, kept in a picture of its own so a long path is drawn once.
+    void DrawPath(QPainter* p, const RECT& rcBounds);
+    QPointF PathPoint(const PadPathPoint& v, const RECT& rcBounds) const;
+    void InvalidateMark(int index);
+
+    std::vector<PadPathPoint> m_path;
+    int m_nPathMark = -1;
+    QImage m_pathImage; // the line for the bounds and scale it was drawn at
+    size_t m_nPathDrawn = 0;
+    bool m_bPathStale = true; // the whole line is to be drawn again
 
     bool m_bActive = false; // shows the point once the host has activated the pad
     int m_nCellA = 3;       // the shown point, inside the grid

@@ -2,6 +2,7 @@
 
 #include "EditValueDlg.h"
 #include "EventListDlg.h"
+#include "SmoothDlg.h"
 #include "ui/wnd.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,16 @@ void DescribeEventList(CDialog& dlg) {
         {CEventListDlg::IDC_WRITEBACK, QT_TRANSLATE_NOOP("CEventListDlg", "Write back"),
          QT_TRANSLATE_NOOP("CEventListDlg", "Write the list back into the path, and into the .a3d file "
                                             "last loaded.")},
+        {CEventListDlg::IDC_UNDO, nullptr,
+         QT_TRANSLATE_NOOP("CEventListDlg", "Undo the last change to the list (Ctrl+Z).")},
+        {CEventListDlg::IDC_REDO, nullptr,
+         QT_TRANSLATE_NOOP("CEventListDlg", "Redo the change last undone (Ctrl+Shift+Z).")},
+        {CEventListDlg::IDC_SMOOTH, nullptr,
+         QT_TRANSLATE_NOOP("CEventListDlg", "Smooth X, Y and Z over the selected entries, or over the whole "
+                                            "path when none is selected. The first and last stay.")},
+        {CEventListDlg::IDC_REVERSE, nullptr,
+         QT_TRANSLATE_NOOP("CEventListDlg", "Turn the selected entries, or the whole path when none is "
+                                            "selected, backwards.")},
     };
     Describe(dlg, "CEventListDlg", std::begin(items), std::end(items));
 }
@@ -64,4 +75,15 @@ void DescribeEditValue(CDialog& dlg) {
          QT_TRANSLATE_NOOP("CEditValueDlg", "Z, near to far: a whole number from -60 to 60.")},
     };
     Describe(dlg, "CEditValueDlg", std::begin(items), std::end(items));
+}
+
+void DescribeSmooth(CDialog& dlg) {
+    static const ItemText items[] = {
+        {IDOK, nullptr, QT_TRANSLATE_NOOP("CSmoothDlg", "Smooth with this window (Enter).")},
+        {IDCANCEL, nullptr, QT_TRANSLATE_NOOP("CSmoothDlg", "Leave the path as it is (Escape).")},
+        {CSmoothDlg::IDC_WINDOW, QT_TRANSLATE_NOOP("CSmoothDlg", "Window"),
+         QT_TRANSLATE_NOOP("CSmoothDlg", "How many samples each position is averaged over: an odd number "
+                                         "from 3 to 41.")},
+    };
+    Describe(dlg, "CSmoothDlg", std::begin(items), std::end(items));
 }

@@ -6,3 +6,4 @@ class CDialog;
 
 void DescribeEventList(CDialog& dlg);
 void DescribeEditValue(CDialog& dlg);
+void DescribeSmooth(CDialog& dlg);

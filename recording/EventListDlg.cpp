@@ -3,6 +3,7 @@
 #include "EditValueDlg.h"
 #include "EditorTexts.h"
 #include "Leftovers.h"
+#include "SmoothDlg.h"
 #include "recording/WorkFile.h"
 #include "win/files.h"
 #include "win/profile.h"
@@ -63,6 +64,7 @@ bool CEventListDlg::OnInitDialog() {
     ReadPathFile(m_strWorkFile, path);
     if (!path.values.empty())
         m_listEntries.AddStrings(path.values);
+    PrepareEditing();
     return true;
 }
 
@@ -84,6 +86,18 @@ bool CEventListDlg::OnCmdMsg(UINT id, UINT code) {
         case IDC_WRITEBACK:
             OnWriteBack();
             return true;
+        case IDC_UNDO:
+            OnUndo();
+            return true;
+        case IDC_REDO:
+            OnRedo();
+            return true;
+        case IDC_SMOOTH:
+            OnSmooth();
+            return true;
+        case IDC_REVERSE:
+            OnReverse();
+            return true;
         }
     }
     if (id == IDC_ENTRIES && code == LBN_DBLCLK) {
@@ -100,44 +114,26 @@ void CEventListDlg::OnInsertEntry() {
     if (dlg.DoModal() != IDOK)
         return;
     // Timers may have run inside the value dialog; the selection is taken again.
-    const int s = m_listEntries.GetCurSel();
-    if (s == LB_ERR)
+    const pathedit::Rows rows = SelectedRows();
+    if (rows.empty())
         return;
-    m_listEntries.InsertString(s, FormatSample(dlg.m_nX, dlg.m_nY, dlg.m_nZ));
-    m_listEntries.SetCurSel(s);
+    Edit(pathedit::InsertBefore(Entries(), rows.front(), FormatSample(dlg.m_nX, dlg.m_nY, dlg.m_nZ)));
 }
 
 void CEventListDlg::OnDeleteEntry() {
-    int s = m_listEntries.GetCurSel();
-    if (s == LB_ERR)
-        return;
-    m_listEntries.DeleteString(s);
-    const int last = m_listEntries.GetCount() - 1;
-    if (s >= last)
-        s = last;
-    m_listEntries.SetCurSel(s);
+    Edit(pathedit::DeleteRows(Entries(), SelectedRows()));
 }
 
 void CEventListDlg::OnMoveUp() {
-    const int s = m_listEntries.GetCurSel();
-    if (s == LB_ERR || s == 0)
-        return;
-    CString text;
-    m_listEntries.GetText(s, text);
-    m_listEntries.DeleteString(s);
-    m_listEntries.InsertString(s - 1, text);
-    m_listEntries.SetCurSel(s - 1);
+    const pathedit::Rows rows = SelectedRows();
+    if (!rows.empty())
+        Edit(pathedit::Move(Entries(), rows.front(), -1));
 }
 
 void CEventListDlg::OnMoveDown() {
-    const int s = m_listEntries.GetCurSel();
-    if (s == LB_ERR || s == m_listEntries.GetCount() - 1)
-        return;
-    CString text;
-    m_listEntries.GetText(s, text);
-    m_listEntries.DeleteString(s);
-    m_listEntries.InsertString(s + 1, text);
-    m_listEntries.SetCurSel(s + 1);
+    const pathedit::Rows rows = SelectedRows();
+    if (!rows.empty())
+        Edit(pathedit::Move(Entries(), rows.front(), +1));
 }
 
 void CEventListDlg::OnDblclkEntry() {
@@ -154,9 +150,24 @@ void CEventListDlg::OnDblclkEntry() {
     // The entry stays in the list until OK replaces it: Cancel leaves the list as it was.
     if (dlg.DoModal() != IDOK)
         return;
-    m_listEntries.DeleteString(s);
-    m_listEntries.InsertString(s, FormatSample(dlg.m_nX, dlg.m_nY, dlg.m_nZ));
-    m_listEntries.SetCurSel(s);
+    Edit(pathedit::ReplaceAt(Entries(), s, FormatSample(dlg.m_nX, dlg.m_nY, dlg.m_nZ)));
+}
+
+void CEventListDlg::OnSmooth() {
+    if (m_listEntries.GetCount() < 3)
+        return;
+    // The last window chosen is offered again while the program runs.
+    static int s_window = 5;
+    CSmoothDlg dlg;
+    dlg.m_nWindow = s_window;
+    if (dlg.DoModal() != IDOK)
+        return;
+    s_window = dlg.m_nWindow;
+    Edit(pathedit::SmoothRows(Entries(), SelectedRows(), dlg.m_nWindow));
+}
+
+void CEventListDlg::OnReverse() {
+    Edit(pathedit::ReverseRows(Entries(), SelectedRows()));
 }
 
 void CEventListDlg::OnWriteBack() {
@@ -182,6 +193,8 @@ void CEventListDlg::OnWriteBack() {
         leftovers::NoteWriteFolder(std::filesystem::path(m_strWorkFile).parent_path().string(), m_strA3dFile);
         win::CopyFile(m_strWorkFile, m_strA3dFile, false);
     }
+    if (m_onWrittenBack)
+        m_onWrittenBack();
 }
 
 bool CEventListDlg::HasUnwrittenEdits() {

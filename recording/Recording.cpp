@@ -70,12 +70,18 @@ void CQuorvelDlg::OnRecordEvent(long /*hWnd*/, long newValue) {
         return;
     }
     if (newValue) {
+        // A loop would never end on its own: it stops before the new take starts.
+        if (m_bPlaying && m_nPlaybackOrder != 0)
+            OnPathCommand(IDM_PLAY_STOP);
         m_bRecording = 1;
         const std::string work = WorkFilePath();
         win::DeleteFile(work);
         const bool written = WritePrivateProfileStringA(A3D_SECTION_PATHNAME, A3D_KEY_PATHNAME,
                                                         m_szWavePath.c_str(), work.c_str());
         m_nRecIndex = 0;
+        m_vPath.clear();
+        ++m_nPathVersion;
+        PathChanged();
         SetTimer(TIMER_RECORD, TIMER_PERIOD_MS);
         if (!written)
             StopRecordingAfterFailedWrite(*this);
@@ -90,35 +96,36 @@ void CQuorvelDlg::OnClickPlay() {
         return;
     m_nRecIndex = 0;
     m_bPlaying = 1;
-    PathFile path;
-    ReadPathFile(WorkFilePath(), path);
-    m_playSamples = std::move(path.samples);
+    m_dPlayAt = 0.0;
+    ReloadPath();
+    m_playSamples.clear();
+    for (const auto& s : m_vPath)
+        m_playSamples.push_back({s[0], s[1], s[2]});
     // The first tick shows the first sample; from then on sample k is due k x 50 ms later, as in
     // an export of the path.
-    m_playOrigin = std::chrono::steady_clock::now() + std::chrono::milliseconds(TIMER_PERIOD_MS);
-    StartGlide();
+    StartGlide(0.0, std::chrono::steady_clock::now() + std::chrono::milliseconds(TIMER_PERIOD_MS));
     SetTimer(TIMER_PLAY, TIMER_PERIOD_MS);
-}
-
-void CQuorvelDlg::StartGlide() {
-    // At the end the sound goes back to the centre, as the marker does.
-    if (m_bGlide && m_pSource && m_pSource->m_pBuffer3D)
-        m_pSource->m_glide.Start(m_playSamples, m_playOrigin, stage::Point{});
 }
 
 void CQuorvelDlg::OnTimer(UINT_PTR id) {
     if (id == TIMER_RECORD) {
         const int index = m_nRecIndex++;
-        if (!WriteSample(WorkFilePath(), index, FormatSample(m_nPosX, m_nPosY, m_nPosZ)))
+        if (!WriteSample(WorkFilePath(), index, FormatSample(m_nPosX, m_nPosY, m_nPosZ))) {
             StopRecordingAfterFailedWrite(*this);
+        } else {
+            m_vPath.push_back({m_nPosX, m_nPosY, m_nPosZ});
+            PathChanged();
+        }
     } else if (id == TIMER_PLAY) {
+        if (PlaybackTick())
+            return;
         const int index = m_nRecIndex++;
         if (index >= 0 && index < static_cast<int>(m_playSamples.size())) {
             const PathSample s = m_playSamples[size_t(index)];
             // A move of the user's took the sound off the path: it glides on from where the path is now.
             if (m_pSource && !m_pSource->m_glide.Gliding() &&
                 m_nRecIndex < static_cast<int>(m_playSamples.size()))
-                StartGlide();
+                ResumeGlide();
             // Sound (X, Y, Z) goes to the scene as (Y, -X, Z).
             m_bPlayTick = true;
             SetSourcePosition(static_cast<float>(s.y), static_cast<float>(-static_cast<long long>(s.x)),
@@ -226,11 +233,22 @@ void CQuorvelDlg::LoadA3d(const std::string& path) {
     LoadSound(file.sound.c_str());
     SetSourcePosition(0.0f, 0.0f, 0.0f);
     win::CopyFile(m_strA3dPath, work, true);
+    ReloadPath();
 }
 
 void CQuorvelDlg::OnClickEventList() {
     ReleaseCapture();
     CEventListDlg dlg(WorkFilePath());
     dlg.m_strA3dFile = m_strA3dPath;
+    // The room shows the selected entry's place, and the path as written back.
+    dlg.m_onSelectSample = [this](int sample) {
+        const int was = m_nPathHighlight;
+        m_nPathHighlight = sample;
+        PathMarkMoved(was);
+    };
+    dlg.m_onWrittenBack = [this] { ReloadPath(); };
     dlg.DoModal();
+    const int was = m_nPathHighlight;
+    m_nPathHighlight = -1;
+    PathMarkMoved(was);
 }

@@ -2,6 +2,7 @@
 // moved sample by sample (gliding in short steps unless asked to keep PLAY's 50 ms steps).
 
 #include "render/Bounce.h"
+#include "recording/PathPlayback.h"
 
 #include "AmbiX.h"
 #include "WaveExtensible.h"
@@ -359,6 +360,14 @@ BounceResult Bounce(const BounceRequest& r, const Progress& progress) {
     result.error.clear();
     if (!r.sound.empty())
         path.sound = r.sound;
+    // Another speed is the path retimed to new 50 ms samples, bounced as any path is.
+    if (!pathplay::IsSpeed(r.speed)) {
+        result.error = QCoreApplication::translate("Bounce", "The speed %1 is none of 0.5, 1 and 2")
+                           .arg(r.speed)
+                           .toStdString();
+        return result;
+    }
+    path.samples = pathplay::Retime(path.samples, r.speed);
     if (r.output.empty()) {
         result.error = QCoreApplication::translate("Bounce", "No output file was named").toStdString();
         return result;

@@ -156,6 +156,17 @@ void DrawMarkerCues(IDirect3DRMViewport* viewport, IDirect3DRMFrame* marker, IDi
 }
 } // namespace
 
+bool MarkerRing(IDirect3DRMViewport* viewport, IDirect3DRMFrame* marker, IDirect3DRMFrame* scene, double* x,
+                double* y, double* r) {
+    const std::optional<Cues> c = CuesOf(viewport, marker, scene);
+    if (!c)
+        return false;
+    *x = c->centre.x();
+    *y = c->centre.y();
+    *r = c->r;
+    return true;
+}
+
 RECT MarkerPictureRect(IDirect3DRMViewport* viewport, IDirect3DRMFrame* marker, IDirect3DRMFrame* scene) {
     const RECT view = ViewRect();
     const std::optional<Cues> c = CuesOf(viewport, marker, scene);
@@ -204,10 +215,13 @@ void CQuorvelDlg::OnPaint() {
             AfxMessageBox(tr("Clear() failed!").toStdString());
         if (m_pViewport->Render(m_pScene) != D3DRM_OK)
             AfxMessageBox(tr("Render() failed!").toStdString());
-        if (m_pDevice->Update() != D3DRM_OK)
+        if (m_pDevice->Update() != D3DRM_OK) {
             AfxMessageBox(tr("Update() failed!").toStdString());
-        else if (m_pMarkerFrame)
-            DrawMarkerCues(m_pViewport, m_pMarkerFrame, m_pScene, ui::WindowSurface(GetSafeHwnd()));
+        } else {
+            PaintPath(ui::WindowSurface(GetSafeHwnd()));
+            if (m_pMarkerFrame)
+                DrawMarkerCues(m_pViewport, m_pMarkerFrame, m_pScene, ui::WindowSurface(GetSafeHwnd()));
+        }
     }
 
     if (IsIconic()) {

@@ -18,6 +18,11 @@ struct IDirect3DRMFrame;
 // the marker is not in the picture.
 RECT MarkerPictureRect(IDirect3DRMViewport* viewport, IDirect3DRMFrame* marker, IDirect3DRMFrame* scene);
 
+// Where the marker's glow ring lies in the view: its centre and radius in pixels. False when the
+// marker is not in the picture.
+bool MarkerRing(IDirect3DRMViewport* viewport, IDirect3DRMFrame* marker, IDirect3DRMFrame* scene, double* x,
+                double* y, double* r);
+
 // The panel picture is copied over this much of the client area on every paint.
 constexpr int PANEL_COPY_WIDTH = 500;
 constexpr int PANEL_COPY_HEIGHT = 400;

@@ -53,13 +53,12 @@ void PositionGlide::Place(float x, float y, float z) {
         m_buffer->SetPosition(x, y, z, DS3D_IMMEDIATE);
 }
 
-void PositionGlide::Start(std::vector<PathSample> samples, std::chrono::steady_clock::time_point origin,
-                          Point end) {
+void PositionGlide::Start(Course course, std::chrono::steady_clock::time_point origin, Point end) {
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        if (!m_buffer || samples.empty())
+        if (!m_buffer || !course)
             return;
-        m_samples = std::move(samples);
+        m_course = std::move(course);
         m_end = end;
         m_origin = origin;
         m_mixOrigin = -1;
@@ -68,6 +67,13 @@ void PositionGlide::Start(std::vector<PathSample> samples, std::chrono::steady_c
             m_thread = std::thread([this] { Run(); });
     }
     m_wake.notify_all();
+}
+
+PositionGlide::Course PositionGlide::Once(std::vector<PathSample> samples) {
+    return [samples = std::move(samples)](double ms, Point& at) {
+        at = GlideAt(samples, ms);
+        return !samples.empty() && ms < double(samples.size()) * SAMPLE_MS;
+    };
 }
 
 void PositionGlide::Stop() {
@@ -106,9 +112,14 @@ void PositionGlide::Run() {
             starts = double(mix.mixedNs - m_mixOrigin) / 1e6;
             aim = starts + double(mix.updateNs) / 1e6;
         }
-        // The last sample lasts its 50 ms, as in a bounce of the path; then the glide is done.
-        const bool done = starts >= double(m_samples.size()) * SAMPLE_MS;
-        const Point p = done ? m_end : GlideAt(m_samples, aim);
+        // The course decides where the coming update starts; past its end the sound goes to its
+        // end place.
+        Point p;
+        const bool done = !m_course(starts, p);
+        if (done)
+            p = m_end;
+        else
+            m_course(aim, p);
         m_buffer->SetPosition(float(p.x), float(p.y), float(p.z), DS3D_IMMEDIATE);
         m_holdsDevice = true;
         if (done) {

@@ -147,6 +147,9 @@ void BM_PlayTick(benchmark::State& state) {
     win::WriteFileAtomically(dlg.WorkFilePath(), PathBytes(samples));
     dlg.OnClickPlay();
     dlg.KillTimer(TIMER_PLAY); // the benchmark is the timer
+    // The shown path is drawn over the first paints; the ticks after it are what is measured.
+    while (!dlg.PathDrawnWhole())
+        QApplication::processEvents();
     for (auto _ : state) {
         if (dlg.m_nRecIndex >= samples - 1)
             dlg.m_nRecIndex = 0;

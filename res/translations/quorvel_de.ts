@@ -75,6 +75,10 @@
         <source>Cannot read %1: it is not a file (a folder, a device or a pipe)</source>
         <translation>%1 lässt sich nicht lesen: Es ist keine Datei (ein Ordner, ein Gerät oder eine Pipe)</translation>
     </message>
+    <message>
+        <source>The speed %1 is none of 0.5, 1 and 2</source>
+        <translation>Die Geschwindigkeit %1 ist keine von 0,5, 1 und 2</translation>
+    </message>
 </context>
 <context>
     <name>CAudioDevice</name>
@@ -296,6 +300,22 @@ Auf und Ab wählen; ein Doppelklick bearbeitet den Eintrag.</translation>
     <message>
         <source>Write the changes back?</source>
         <translation>Die Änderungen zurückschreiben?</translation>
+    </message>
+    <message>
+        <source>Undo the last change to the list (Ctrl+Z).</source>
+        <translation>Die letzte Änderung der Liste zurücknehmen (Strg+Z).</translation>
+    </message>
+    <message>
+        <source>Redo the change last undone (Ctrl+Shift+Z).</source>
+        <translation>Die zuletzt zurückgenommene Änderung wiederholen (Strg+Umschalt+Z).</translation>
+    </message>
+    <message>
+        <source>Smooth X, Y and Z over the selected entries, or over the whole path when none is selected. The first and last stay.</source>
+        <translation>X, Y und Z über die gewählten Einträge glätten, oder über den ganzen Weg, wenn keiner gewählt ist. Der erste und der letzte bleiben.</translation>
+    </message>
+    <message>
+        <source>Turn the selected entries, or the whole path when none is selected, backwards.</source>
+        <translation>Die gewählten Einträge, oder den ganzen Weg, wenn keiner gewählt ist, umkehren.</translation>
     </message>
 </context>
 <context>
@@ -804,6 +824,65 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
         <source>The recorded path has not been saved. Replace it?</source>
         <translation>Der aufgenommene Pfad wurde nicht gespeichert. Ersetzen?</translation>
     </message>
+    <message>
+        <source>Show path</source>
+        <translation>Weg zeigen</translation>
+    </message>
+    <message>
+        <source>Playback</source>
+        <translation>Wiedergabe</translation>
+    </message>
+    <message>
+        <source>Once</source>
+        <translation>Einmal</translation>
+    </message>
+    <message>
+        <source>Loop</source>
+        <translation>Schleife</translation>
+    </message>
+    <message>
+        <source>Back and forth</source>
+        <translation>Hin und zurück</translation>
+    </message>
+    <message>
+        <source>Half speed</source>
+        <translation>Halbe Geschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Normal speed</source>
+        <translation>Normale Geschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Double speed</source>
+        <translation>Doppelte Geschwindigkeit</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Anhalten</translation>
+    </message>
+</context>
+<context>
+    <name>CSmoothDlg</name>
+    <message>
+        <source>Please enter an odd number.</source>
+        <translation>Bitte eine ungerade Zahl eingeben.</translation>
+    </message>
+    <message>
+        <source>Smooth with this window (Enter).</source>
+        <translation>Mit diesem Fenster glätten (Eingabe).</translation>
+    </message>
+    <message>
+        <source>Leave the path as it is (Escape).</source>
+        <translation>Den Weg lassen, wie er ist (Escape).</translation>
+    </message>
+    <message>
+        <source>Window</source>
+        <translation>Fenster</translation>
+    </message>
+    <message>
+        <source>How many samples each position is averaged over: an odd number from 3 to 41.</source>
+        <translation>Über wie viele Abtastwerte jede Position gemittelt wird: eine ungerade Zahl von 3 bis 41.</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -934,6 +1013,14 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
     <message>
         <source>--%1 applies only to --layout stereo.</source>
         <translation>--%1 gilt nur für --layout stereo.</translation>
+    </message>
+    <message>
+        <source>Play the path at half (0.5), normal (1, the default) or double (2) speed.</source>
+        <translation>Den Weg mit halber (0.5), normaler (1, die Vorgabe) oder doppelter (2) Geschwindigkeit abspielen.</translation>
+    </message>
+    <message>
+        <source>--speed must be 0.5, 1 or 2, not %1.</source>
+        <translation>--speed muss 0.5, 1 oder 2 sein, nicht %1.</translation>
     </message>
 </context>
 <context>

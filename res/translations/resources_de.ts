@@ -211,4 +211,35 @@ Alt+Leertaste oder ein Rechtsklick auf die Tafel öffnet es.
         <translation>Größe nach Vorlage</translation>
     </message>
 </context>
+<context>
+    <name>quorvel</name>
+    <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Wiederholen</translation>
+    </message>
+    <message>
+        <source>Smooth…</source>
+        <translation>Glätten…</translation>
+    </message>
+    <message>
+        <source>Reverse</source>
+        <translation>Umkehren</translation>
+    </message>
+    <message>
+        <source>Smooth</source>
+        <translation>Glätten</translation>
+    </message>
+    <message>
+        <source>Window (samples):</source>
+        <translation>Fenster (Abtastwerte):</translation>
+    </message>
+    <message>
+        <source>odd, 3 to 41</source>
+        <translation>ungerade, 3 bis 41</translation>
+    </message>
+</context>
 </TS>

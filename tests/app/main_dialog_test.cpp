@@ -305,6 +305,9 @@ TEST_F(MainDialog, APlaybackTickRepaintsOnlyWhatChanged) {
                        "[PathName]\r\nPN=" + m_wave + "\r\n[A3dRecPos]\r\nREC00=010 000 000 \r\n");
     QWidget* dialog = m_dlg->Widget();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    // PLAY reads the path and draws it once; the tick is what is measured.
+    m_dlg->OnClickPlay();
+    m_dlg->KillTimer(TIMER_PLAY); // this test is the timer
     QApplication::processEvents();
     PaintLog log;
     log.Watch(dialog);
@@ -312,8 +315,6 @@ TEST_F(MainDialog, APlaybackTickRepaintsOnlyWhatChanged) {
     for (int id : controls)
         log.Watch(Control(id));
 
-    m_dlg->OnClickPlay();
-    m_dlg->KillTimer(TIMER_PLAY); // this test is the timer
     m_dlg->OnTimer(TIMER_PLAY);
     QApplication::processEvents();
     ExpectPosition(10, 0, 0);

@@ -108,9 +108,9 @@ TEST_F(SoundMenu, OutputChoiceIsHeardAtOnceShownAndRemembered) {
     std::vector<std::string> texts;
     for (const auto& item : items)
         texts.push_back(item.text);
-    EXPECT_EQ(texts,
-              (std::vector<std::string>{"Close", "", "Output", "Glide between samples", "Export layout",
-                                        "Export sound…", "Renderer link…", "", "&About Quorvel…"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Close", "", "Output", "Glide between samples",
+                                               "Export layout", "Export sound…", "Show path", "Playback",
+                                               "Renderer link…", "", "&About Quorvel…"}));
     EXPECT_EQ(CMenu::Popup(items[2]), &dlg->m_menuOutput);
     ASSERT_EQ(dlg->m_menuOutput.GetMenuItemCount(), 6);
     EXPECT_EQ(dlg->m_menuOutput.GetMenuString(0), "As the sound system is configured");
@@ -330,6 +330,22 @@ TEST_F(SoundMenu, ExportLayoutIsCheckedRememberedAndWritten) {
     dlg.reset();
     Start();
     EXPECT_EQ(checked(), std::vector<std::string>{"7.1 surround"});
+}
+
+// Export sound… renders the path once at the speed the Playback menu has chosen.
+TEST_F(SoundMenu, ExportPlaysThePathAtTheChosenSpeed) {
+    Start();
+    RecordPath(20, wave);
+    for (const auto& [command, samples] :
+         {std::pair{IDM_SPEED_HALF, 40u}, std::pair{IDM_SPEED_DOUBLE, 10u}}) {
+        dlg->OnSysCommand(command, 0);
+        const std::string out = outDir + "/speed-" + std::to_string(samples) + ".wav";
+        prompts.fileAnswers = {out};
+        dlg->OnSysCommand(IDM_EXPORT_SOUND, 0);
+        EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_EQ(testenv::ReadFile(out).size(), 44u + samples * 2400 * 4) << samples;
+    }
+    dlg->OnSysCommand(IDM_SPEED_NORMAL, 0);
 }
 
 } // namespace

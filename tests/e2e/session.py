@@ -132,6 +132,11 @@ class Program:
         self.runtime = os.path.join(work, "runtime")
         for d in (self.state, self.data, self.config, self.home, self.runtime):
             os.makedirs(d, mode=0o700)
+        # The session compares pictures of the view before and after a path exists: the drawn
+        # path has tests of its own, here it is hidden as the window menu's "Show path" hides it.
+        os.makedirs(os.path.join(self.config, "quorvel"), mode=0o700)
+        with open(os.path.join(self.config, "quorvel", "quorvel.ini"), "w") as f:
+            f.write("[view]\nshowPath=false\n")
         self.heard = os.path.join(work, "heard.wav")
         self.arguments = []  # the command line after the program's name
         self.work_file = os.path.join(self.state, "quorvel", "a3dsave.tmp")

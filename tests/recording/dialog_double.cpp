@@ -68,6 +68,16 @@ void CQuorvelDlg::CreateMarker() {
     ++rectest::Log().markers;
     m_pMarkerFrame = reinterpret_cast<IDirect3DRMFrame*>(&g_markerFrame);
 }
+// The path's drawing is the scene's; the handlers only say when it changed.
+void CQuorvelDlg::PathChanged() {
+    ++rectest::Log().pathChanges;
+}
+void CQuorvelDlg::PathMarkMoved(int) {}
+void CQuorvelDlg::PaintPath(QImage*) {}
+bool CQuorvelDlg::PathDrawnWhole() const {
+    return true;
+}
+void CPathLayerFree::operator()(CPathLayer*) const {}
 void CQuorvelDlg::LoadSound(const char* path) {
     rectest::Log().loads.push_back(path);
 }

@@ -13,6 +13,7 @@ struct DialogLog {
     std::vector<std::string> loads;              // LoadSound(path)
     int markers = 0;                             // CreateMarker
     int releasedSources = 0;                     // CAudioSource::ReleaseSource
+    int pathChanges = 0;                         // PathChanged
 };
 DialogLog& Log();
 } // namespace rectest

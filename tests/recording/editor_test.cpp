@@ -3,6 +3,7 @@
 #include "dialog_double.h"
 #include "EditValueDlg.h"
 #include "EventListDlg.h"
+#include "SmoothDlg.h"
 #include "recording/WorkFile.h"
 #include "testenv.h"
 #include "ui/prompt.h"
@@ -357,15 +358,25 @@ TEST_F(PathList, OpensFromTheMainDialogWithTheLoadedFile) {
     testenv::WriteFile(main.WorkFilePath(), FiveAndAGap());
     main.m_strA3dPath = dir + "/walk.a3d";
     testenv::WriteFile(main.m_strA3dPath, "old");
-    WhenOpen("EventList", [](QWidget* editor) {
+    // While the list is open the room marks the selected entry and shows the path written back.
+    std::vector<int> marked;
+    size_t pathAfterWriteBack = 0;
+    WhenOpen("EventList", [&](QWidget* editor) {
         auto* entries = Item<QListWidget>(editor, CEventListDlg::IDC_ENTRIES);
         EXPECT_EQ(entries->count(), 5);
+        entries->setCurrentRow(3);
+        marked.push_back(main.m_nPathHighlight);
         entries->setCurrentRow(0);
+        marked.push_back(main.m_nPathHighlight);
         Click(editor, kDel);
         Click(editor, CEventListDlg::IDC_WRITEBACK);
+        pathAfterWriteBack = main.m_vPath.size();
         Click(editor, IDOK);
     });
     main.OnClickEventList();
+    EXPECT_EQ(marked, (std::vector<int>{3, 0}));
+    EXPECT_EQ(main.m_nPathHighlight, -1); // nothing is marked once the list is closed
+    EXPECT_EQ(pathAfterWriteBack, 4u);
     EXPECT_EQ(ReadSample(main.WorkFilePath(), 0), kEntries[1]);
     EXPECT_EQ(ReadSample(main.WorkFilePath(), 4), "");
     EXPECT_EQ(testenv::ReadFile(main.m_strA3dPath), testenv::ReadFile(main.WorkFilePath()));
@@ -475,4 +486,123 @@ TEST_F(PathList, HeaderFitsAndNamesItsColumns) {
         EXPECT_GE(centre, columns[i].first);
         EXPECT_LE(centre, columns[i].second);
     }
+}
+
+namespace {
+
+// Selects rows as Ctrl-clicks do: each one added to what is selected.
+void CtrlClickRows(QWidget* w, std::initializer_list<int> rows) {
+    QListWidget* entries = Item<QListWidget>(w, CEventListDlg::IDC_ENTRIES);
+    ASSERT_NE(entries, nullptr);
+    for (int row : rows) {
+        const QPoint at = entries->visualItemRect(entries->item(row)).center();
+        QTest::mouseClick(entries->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+    }
+}
+
+bool Enabled(QWidget* w, int id) {
+    return Item<QAbstractButton>(w, id)->isEnabled();
+}
+
+} // namespace
+
+// Every kind of edit, one after another with several entries selected, then Ctrl+Z all the way
+// back: the list is the one first shown, byte for byte, and writing it back leaves the file
+// exactly as it was. Ctrl+Shift+Z and the Redo button bring the edits back.
+TEST_F(PathList, UndoTakesBackEveryEditAndTheWriteBackGivesTheOriginalFile) {
+    testenv::WriteFile(work, "[PathName]\r\nPN=/snd/walk.wav\r\n[A3dRecPos]\r\nREC00=-05 012 060 \r\n"
+                             "REC01=1 1 1\r\nREC02=002 002 002 \r\nREC03=030 030 030 \r\n"
+                             "REC04=004 004 004 \r\nREC05=-60 060 -60 \r\n");
+    const std::string original = testenv::ReadFile(work);
+    QWidget* w = Open();
+    const std::vector<std::string> first = Entries();
+    EXPECT_FALSE(Enabled(w, CEventListDlg::IDC_UNDO));
+    EXPECT_FALSE(Enabled(w, CEventListDlg::IDC_REDO));
+
+    std::vector<std::vector<std::string>> seen{first};
+    list->m_listEntries.SetCurSel(1);
+    Click(w, kDown);
+    seen.push_back(Entries());
+    CtrlClickRows(w, {4, 5});
+    Click(w, CEventListDlg::IDC_REVERSE);
+    seen.push_back(Entries());
+    WhenOpen("Smooth", [](QWidget* smooth) {
+        Item<QLineEdit>(smooth, CSmoothDlg::IDC_WINDOW)->setText("3");
+        Click(smooth, IDOK);
+    });
+    list->m_listEntries.SetCurSel(-1);
+    Click(w, CEventListDlg::IDC_SMOOTH);
+    seen.push_back(Entries());
+    list->m_listEntries.SetCurSel(0);
+    CtrlClickRows(w, {3});
+    Click(w, kDel);
+    seen.push_back(Entries());
+    EXPECT_EQ(Entries().size(), 4u);
+    EXPECT_EQ(list->m_listEntries.GetCurSel(), 0);
+    for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_NE(seen[i], seen[i - 1]) << "edit " << i << " changed nothing";
+
+    // The keys reach the list as a user types them, in the active window.
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QWidget* keys = Item<QListWidget>(w, CEventListDlg::IDC_ENTRIES);
+    keys->setFocus();
+    for (size_t i = seen.size() - 1; i > 0; --i) {
+        QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Entries(), seen[i - 1]) << "undo to " << i - 1;
+    }
+    EXPECT_FALSE(Enabled(w, CEventListDlg::IDC_UNDO));
+    QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier); // nothing left to undo
+    EXPECT_EQ(Entries(), first);
+    Click(w, CEventListDlg::IDC_WRITEBACK);
+    EXPECT_EQ(testenv::ReadFile(work), original);
+
+    QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Entries(), seen[1]);
+    for (size_t i = 2; i < seen.size(); ++i) {
+        Click(w, CEventListDlg::IDC_REDO);
+        EXPECT_EQ(Entries(), seen[i]);
+    }
+    EXPECT_FALSE(Enabled(w, CEventListDlg::IDC_REDO));
+    EXPECT_EQ(testenv::ReadFile(work), original); // only the write-back changes the file
+}
+
+TEST_F(PathList, SmoothAsksForAnOddWindowAndCancelChangesNothing) {
+    QWidget* w = Open();
+    std::vector<std::string> refused;
+    WhenOpen("Smooth", [&](QWidget* smooth) {
+        EXPECT_TRUE(
+            pathedit::IsSmoothWindow(Item<QLineEdit>(smooth, CSmoothDlg::IDC_WINDOW)->text().toInt()));
+        for (const char* bad : {"4", "1", "43", "x"}) {
+            Item<QLineEdit>(smooth, CSmoothDlg::IDC_WINDOW)->setText(bad);
+            Click(smooth, IDOK);
+            if (QApplication::activeModalWidget() == smooth)
+                refused.push_back(bad);
+        }
+        Click(smooth, IDCANCEL);
+    });
+    Click(w, CEventListDlg::IDC_SMOOTH);
+    EXPECT_EQ(refused, (std::vector<std::string>{"4", "1", "43", "x"}));
+    ASSERT_EQ(prompts.messages.size(), 4u);
+    EXPECT_EQ(prompts.messages[0].text, "Please enter an odd number.");
+    EXPECT_EQ(prompts.messages[1].text, "Please enter an integer between 3 and 41.");
+    EXPECT_EQ(Entries(), Entries({0, 1, 2, 3, 4}));
+    EXPECT_FALSE(Enabled(w, CEventListDlg::IDC_UNDO));
+}
+
+// The room is told the first selected sample whenever the selection changes, edits included.
+TEST_F(PathList, TheSelectedSampleIsToldToTheRoom) {
+    std::vector<int> told;
+    list = std::make_unique<CEventListDlg>(work);
+    list->m_onSelectSample = [&](int row) { told.push_back(row); };
+    ASSERT_TRUE(list->Create());
+    QWidget* w = list->Widget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    CtrlClickRows(w, {3, 1});
+    Click(w, kDel);
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_EQ(told[0], 3);
+    EXPECT_EQ(told[1], 1);
+    EXPECT_EQ(told.back(), 1);
+    EXPECT_EQ(Entries(), Entries({0, 2, 4}));
 }

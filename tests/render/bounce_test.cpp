@@ -262,4 +262,34 @@ TEST_F(BounceTest, StaticPlaceSoundsAsItDoesLive) {
     EXPECT_EQ(sound::testing::LiveObjects(), 0);
 }
 
+// At half speed the path takes twice as long and each side lasts twice as long; at double speed
+// half as long. The export is the path played once at the chosen speed.
+TEST_F(BounceTest, SpeedStretchesOrShortensThePathExactly) {
+    std::vector<PathSample> path = Repeat({-30, 0, 10}, 10);
+    for (const PathSample& p : Repeat({30, 0, 10}, 10))
+        path.push_back(p);
+    for (double speed : {0.5, 1.0, 2.0}) {
+        SCOPED_TRACE(speed);
+        render::BounceRequest r;
+        r.pathFile = renderfixture::PathFile("path.a3d", tone, path);
+        r.output = Out("speed.wav");
+        r.settings.output = OutputMode::Speakers;
+        r.speed = speed;
+        const render::BounceResult result = render::Bounce(r);
+        ASSERT_TRUE(result.ok) << result.error;
+        Bounced b;
+        ASSERT_TRUE(renderfixture::ReadBounced(r.output, b));
+        EXPECT_EQ(b.left.size(), size_t(20 / speed) * 2400);
+        const size_t half = b.left.size() / 2, settle = 2400;
+        EXPECT_GT(LevelDb(b.left, settle, half - settle), LevelDb(b.right, settle, half - settle) + 3);
+        EXPECT_GT(LevelDb(b.right, half + settle, half - settle),
+                  LevelDb(b.left, half + settle, half - settle) + 3);
+    }
+    render::BounceRequest r;
+    r.pathFile = renderfixture::PathFile("path.a3d", tone, path);
+    r.output = Out("speed.wav");
+    r.speed = 3.0;
+    EXPECT_FALSE(render::Bounce(r).ok);
+}
+
 } // namespace

@@ -199,4 +199,32 @@ TEST_F(RenderCommandLine, BadInputSaysWhyAndWritesNothing) {
     EXPECT_EQ(testenv::ReadFile(aFile), "x");
 }
 
+// --speed plays the path once at half, normal or double speed: the file lasts exactly that long.
+TEST_F(RenderCommandLine, SpeedChangesTheLengthExactlyAndTakesOnlyTheOfferedSpeeds) {
+    const std::string four =
+        renderfixture::PathFile("four.a3d", tone, {{-20, 0, 0}, {0, 0, 10}, {20, 0, 0}, {0, 0, -10}});
+    const struct {
+        const char* speed;
+        size_t ticks;
+    } speeds[] = {{"0.5", 8}, {"1", 4}, {"2", 2}};
+    for (const auto& c : speeds) {
+        SCOPED_TRACE(c.speed);
+        const QString out = Out((std::string(c.speed) + ".wav").c_str());
+        const Ran r = Quorvel(
+            {"--render", QString::fromStdString(four), "--output", out, "--speed", c.speed, "--quiet"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        renderfixture::Bounced b;
+        ASSERT_TRUE(renderfixture::ReadBounced(out.toStdString(), b));
+        EXPECT_EQ(b.left.size(), c.ticks * 2400);
+    }
+    for (const char* bad : {"1.5", "0", "fast", "-1"}) {
+        SCOPED_TRACE(bad);
+        const Ran r = Quorvel({"--render", QString::fromStdString(four), "--output", Out("bad.wav"),
+                               "--speed", bad, "--quiet"});
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_NE(r.err.find("--speed must be 0.5, 1 or 2"), std::string::npos) << r.err;
+        EXPECT_FALSE(QFile::exists(Out("bad.wav")));
+    }
+}
+
 } // namespace

@@ -22,6 +22,10 @@ public:
     bool SetPoint(short first, short cellA, short cellB);
     // The source's exact place on the pad's two axes, after SetPoint.
     void SetValues(short valueA, short valueB);
+    // The path in the pad's plane: "a,b a,b ..." in sound units along its two axes.
+    void SetPath(const std::string& text);
+    void AddPath(const std::string& text);
+    void SetPathMark(long index); // -1: none
 };
 
 class CVorntext : public CWnd {

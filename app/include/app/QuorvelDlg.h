@@ -11,7 +11,9 @@
 
 #include <QCoreApplication>
 
+#include <array>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,11 @@ class CLinkHost;
 namespace rlink {
 struct LinkSettings;
 }
+// scene/: the drawn path, kept between paints.
+struct CPathLayer;
+struct CPathLayerFree {
+    void operator()(CPathLayer* layer) const;
+};
 
 constexpr int IDD_ABOUTBOX = 100;
 constexpr int IDD_QUORVEL_DIALOG = 102;
@@ -43,6 +50,10 @@ constexpr UINT IDM_OUTPUT_CONFIGURED = 0x0150, IDM_OUTPUT_HEADPHONES = 0x0160, I
 constexpr UINT IDM_LAYOUT_FIRST = 0x0200, IDM_LAYOUT_STEP = 0x0010, IDM_LAYOUT_LAST = 0x0260;
 // Output: the headphones data set of the listener's choosing, and back to the built-in one.
 constexpr UINT IDM_OUTPUT_HEAD_DATA = 0x0510, IDM_OUTPUT_BUILT_IN = 0x0520;
+// The window menu's path commands: Show path, and the Playback submenu's order, speed and Stop.
+constexpr UINT IDM_SHOW_PATH = 0x0410, IDM_PLAY_ONCE = 0x0420, IDM_PLAY_LOOP = 0x0430,
+               IDM_PLAY_BACK_AND_FORTH = 0x0440, IDM_SPEED_HALF = 0x0450, IDM_SPEED_NORMAL = 0x0460,
+               IDM_SPEED_DOUBLE = 0x0470, IDM_PLAY_STOP = 0x0480;
 constexpr UINT_PTR TIMER_RECORD = 1;
 constexpr UINT_PTR TIMER_PLAY = 2;
 
@@ -241,12 +252,35 @@ public:
     // PLAY: the path read when it was pressed, and when its first sample is reached; between two
     // samples the sound glides (the window menu's "Glide between samples") while the marker steps.
     std::vector<PathSample> m_playSamples;
-    std::chrono::steady_clock::time_point m_playOrigin;
     bool m_bGlide = true;
     bool m_bPlayTick = false;
-    void StartGlide();
+    // recording/: the sound glides on PLAY's course (its order and speed) from `pathMs` (where the
+    // path is at speed 1) at `origin`; ResumeGlide goes on from the place the last tick showed.
+    void StartGlide(double pathMs, std::chrono::steady_clock::time_point origin);
+    void ResumeGlide();
     void OnGlideChoice(bool glide, bool remember = true);
     CMenu m_menuLayout; // Export layout
+
+    // Beyond the dialog's own members: the path as the room shows it and PLAY goes through it
+    // (recording/PathMenu.cpp, scene/PathPaint.cpp).
+    void AddPathMenu(CMenu* sysMenu); // Show path and Playback; reads the work file's path
+    bool OnPathCommand(UINT id);      // false: not a path command
+    void ReloadPath();                // m_vPath from the work file, then PathChanged
+    void PathChanged();               // scene/: the path is to be drawn again
+    void PathMarkMoved(int was);      // scene/: the playhead or highlight left sample `was`
+    void PaintPath(QImage* surface);  // scene/: the path over the rendered view
+    bool PathDrawnWhole() const;      // scene/: a long path's last part is in the picture
+    bool PlaybackTick();              // recording/: false when PLAY's own tick plays this one
+    CMenu m_menuPlayback;
+    bool m_bShowPath = true;
+    int m_nPlaybackOrder = 0;                // 0 once, 1 loop, 2 back and forth
+    double m_dPlaybackSpeed = 1.0;           // 0.5, 1 or 2
+    double m_dPlayAt = 0.0;                  // where PlaybackTick's next tick is, in samples from the start
+    int m_nPlayheadSample = -1;              // the sample PLAY is at, -1 when not playing
+    int m_nPathHighlight = -1;               // the sample the event list selects, -1 when none
+    std::vector<std::array<int, 3>> m_vPath; // the work file's samples: X, Y, Z in sound units
+    int m_nPathVersion = 0; // changes when m_vPath is replaced, not when a recording adds to it
+    std::unique_ptr<CPathLayer, CPathLayerFree> m_pPathLayer;
 
     // The first paint makes the device and the scene setup; shared by the whole process.
     static bool s_bFirstPaint;

@@ -53,6 +53,8 @@ struct BounceRequest {
     BounceSettings settings;
     // 32-bit float samples instead of 16-bit PCM.
     bool floatSamples = false;
+    // The path played once at half (0.5), normal (1) or double (2) speed.
+    double speed = 1.0;
 };
 
 struct BounceResult {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -41,9 +42,15 @@ public:
     void Bind(IDirectSound3DBuffer* buffer);
     // Puts the sound there at once; a glide in progress ends.
     void Place(float x, float y, float z);
-    // Glides along `samples`, the first one reached at `origin` (nothing moves before it); the
-    // last one is held for its 50 ms, then the sound goes to `end`.
-    void Start(std::vector<PathSample> samples, std::chrono::steady_clock::time_point origin, Point end);
+    // Where the sound is `ms` after a course's origin; false once the course is over (`at` then
+    // holds where it ended).
+    using Course = std::function<bool(double ms, Point& at)>;
+    // Glides along `course` from `origin` (nothing moves before it); when it is over the sound goes
+    // to `end`.
+    void Start(Course course, std::chrono::steady_clock::time_point origin, Point end);
+    // The course of a path played once: sample k reached k x 50 ms after the origin, the last one
+    // held for its 50 ms.
+    static Course Once(std::vector<PathSample> samples);
     void Stop();
     bool Gliding() const;
 
@@ -61,7 +68,7 @@ private:
     bool m_holdsDevice = false;
     std::thread m_thread;
     IDirectSound3DBuffer* m_buffer = nullptr;
-    std::vector<PathSample> m_samples;
+    Course m_course;
     Point m_end;
     std::chrono::steady_clock::time_point m_origin;
     // The origin on the mixer's clock (ns), taken at the glide's first step; -1 before.
