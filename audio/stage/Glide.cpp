@@ -89,10 +89,12 @@ bool PositionGlide::Gliding() const {
 void PositionGlide::Run() {
     using clock = std::chrono::steady_clock;
     std::unique_lock<std::mutex> hold(m_lock);
+    int64_t placedFor = -1; // the update (on the mixer's clock) the last position was set for
     while (!m_quit) {
         if (!m_gliding || !m_buffer) {
             // Idle: the device is let go, so a buffer that goes can take its device with it.
             LetGo();
+            placedFor = -1;
             m_wake.wait(hold, [this] { return m_quit || (m_gliding && m_buffer); });
             continue;
         }
@@ -106,11 +108,21 @@ void PositionGlide::Run() {
         // at the end of the coming update, as each step of a bounce aims at its own end.
         double starts = std::chrono::duration<double, std::milli>(now - m_origin).count(), aim = starts;
         sound::MixClock mix;
+        std::chrono::nanoseconds next = kStep;
         if (sound::MixedTime(m_buffer, mix)) {
             if (m_mixOrigin < 0)
                 m_mixOrigin = mix.mixedNs - int64_t(starts * 1e6);
             starts = double(mix.mixedNs - m_mixOrigin) / 1e6;
             aim = starts + double(mix.updateNs) / 1e6;
+            // One position for each update the mixer makes, a little more often than it makes
+            // them, so none is missed.
+            if (mix.updateNs > 0)
+                next = std::chrono::nanoseconds(mix.updateNs * 9 / 10);
+            if (mix.mixedNs == placedFor) {
+                m_wake.wait_until(hold, now + next / 4);
+                continue;
+            }
+            placedFor = mix.mixedNs;
         }
         // The course decides where the coming update starts; past its end the sound goes to its
         // end place.
@@ -126,7 +138,7 @@ void PositionGlide::Run() {
             m_gliding = false;
             continue;
         }
-        m_wake.wait_until(hold, now + kStep);
+        m_wake.wait_until(hold, now + next);
     }
     LetGo();
 }

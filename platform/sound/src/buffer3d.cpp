@@ -85,7 +85,14 @@ bool sound::MixedTime(IDirectSound3DBuffer* buffer, MixClock& clock) {
     ALCdevice* dev = b->voice().device->alcDevice;
     static auto read =
         reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(nullptr, "alcGetInteger64vSOFT"));
-    if (!read || !alcIsExtensionPresent(dev, "ALC_SOFT_device_clock"))
+    // Asked once per device: a glide asks a few hundred times a second.
+    static thread_local ALCdevice* asked = nullptr;
+    static thread_local bool present = false;
+    if (dev != asked) {
+        asked = dev;
+        present = alcIsExtensionPresent(dev, "ALC_SOFT_device_clock");
+    }
+    if (!read || !present)
         return false;
     ALCint64SOFT mixed = 0;
     read(dev, ALC_DEVICE_CLOCK_SOFT, 1, &mixed);

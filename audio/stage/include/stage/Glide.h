@@ -54,7 +54,8 @@ public:
     void Stop();
     bool Gliding() const;
 
-    // Time between two positions: under the output device's mixing period (5.3 ms).
+    // Time between two positions where the device cannot tell its mixing clock: under the
+    // output device's mixing period (5.3 ms). With the clock, one position per update.
     static constexpr std::chrono::microseconds kStep{2500};
 
 private:
