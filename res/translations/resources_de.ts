@@ -50,16 +50,16 @@
 
 | Control | What it does |
 |---|---|
-| OPEN | chooses a WAV file (8- or 16-bit PCM, mono or stereo) and plays it as a sound in space. |
+| OPEN | chooses a sound file (WAV in any chunk order and sample format, RF64, AIFF, FLAC, Ogg Vorbis or Opus) and plays it as a sound in space. |
 | The 3-D view | drag the marker with the left button to move the sound across (X) and up (Y); drag with the right button, up and down, to move it nearer or farther (Z). |
 | TOP, FRONT, LEFT | click or drag in a pad to place the sound in that plane (TOP: X and Z, FRONT: X and Y, LEFT: Y and Z). |
 | X, Y, Z | where the sound is, from -60 to 60; the switch beside each steps it with its arrows or the mouse wheel. |
 | DISTANCE | the distance range of the sound: LARGE, MIDDLE or SMALL. |
 | RECORD | on, the position is recorded every 50 ms; off, the recording stops. It is available once a WAV file is open. |
-| PLAY | plays the recorded path back; the sound returns to the centre at its end. |
+| PLAY | plays the recorded path back, the sound gliding from sample to sample; it returns to the centre at the end. |
 | SAVE | saves the path as an .a3d file. |
 | OPEN A3D | loads an .a3d file, its sound and its path. |
-| EVENT LIST | the path as a list of positions: + inserts before the selected entry, - deletes it, the arrows move it, a double-click edits it, and ˇ writes the list back. |
+| EVENT LIST | the path as a list of positions: + inserts before the selected entry, - deletes it, the arrows move it, a double-click edits it, Undo and Redo (Ctrl+Z, Ctrl+Shift+Z) take edits back and bring them again, Smooth… and Reverse shape the selection or the whole path, and ˇ writes the list back. |
 | EXIT | ends Quorvel; so do Escape and the close box. |
 | HELP | shows this text. |
 
@@ -79,8 +79,12 @@
 
 Alt+Space, or a right-click on the panel, opens it.
 
-- **Output**: how the sound reaches you: as the sound system is configured, on headphones (HRTF) or on speakers.
+- **Output**: how the sound reaches you: as the sound system is configured, on headphones (HRTF) or on speakers; **Headphones data set…** takes a SOFA file of your own ears, **Built-in** goes back.
+- **Glide between samples**: the sound moves smoothly between the path's samples, live and in the export.
+- **Export layout**: stereo, quad, 5.1, 7.1 or AmbiX of the first to third order for Export sound….
 - **Export sound…**: renders the recorded path, as you would hear it, into a WAV file.
+- **Show path**: draws the path in the view and the pads.
+- **Playback**: once, in a loop or back and forth; at half, normal or double speed; Stop.
 - **Renderer link…**: links Quorvel to an external renderer, which then follows the sound's position.
 - **Close**: ends Quorvel.
 - **About Quorvel…**: the version.
@@ -103,16 +107,16 @@ Alt+Space, or a right-click on the panel, opens it.
 
 | Bedienelement | Was es tut |
 |---|---|
-| OPEN | wählt eine WAV-Datei (8- oder 16-Bit-PCM, mono oder stereo) und spielt sie als Klang im Raum. |
+| OPEN | wählt eine Klangdatei (WAV in jeder Reihenfolge der Abschnitte und jedem Sampleformat, RF64, AIFF, FLAC, Ogg Vorbis oder Opus) und spielt sie als Klang im Raum. |
 | Die 3-D-Ansicht | Ziehen Sie die Markierung mit der linken Taste, um den Klang seitlich (X) und nach oben (Y) zu bewegen; ziehen Sie mit der rechten Taste auf und ab, um ihn näher oder ferner zu rücken (Z). |
 | TOP, FRONT, LEFT | Klicken oder ziehen Sie in einem Feld, um den Klang in dieser Ebene zu setzen (TOP: X und Z, FRONT: X und Y, LEFT: Y und Z). |
 | X, Y, Z | wo der Klang ist, von -60 bis 60; der Schalter daneben ändert den Wert mit seinen Pfeilen oder dem Mausrad. |
 | DISTANCE | der Entfernungsbereich des Klangs: LARGE, MIDDLE oder SMALL. |
 | RECORD | an, wird die Position alle 50 ms aufgenommen; aus, endet die Aufnahme. Verfügbar, sobald eine WAV-Datei offen ist. |
-| PLAY | spielt den aufgenommenen Weg ab; am Ende kehrt der Klang zur Mitte zurück. |
+| PLAY | spielt den aufgenommenen Weg ab, der Klang gleitet von Position zu Position; am Ende kehrt er zur Mitte zurück. |
 | SAVE | speichert den Weg als .a3d-Datei. |
 | OPEN A3D | lädt eine .a3d-Datei, ihren Klang und ihren Weg. |
-| EVENT LIST | der Weg als Liste von Positionen: + fügt vor dem gewählten Eintrag ein, - löscht ihn, die Pfeile verschieben ihn, ein Doppelklick bearbeitet ihn, und ˇ schreibt die Liste zurück. |
+| EVENT LIST | der Weg als Liste von Positionen: + fügt vor dem gewählten Eintrag ein, - löscht ihn, die Pfeile verschieben ihn, ein Doppelklick bearbeitet ihn, Rückgängig und Wiederholen (Strg+Z, Strg+Umschalt+Z) nehmen Änderungen zurück und bringen sie wieder, Glätten… und Umkehren formen die Auswahl oder den ganzen Weg, und ˇ schreibt die Liste zurück. |
 | EXIT | beendet Quorvel; ebenso Escape und das Schließfeld. |
 | HELP | zeigt diesen Text. |
 
@@ -132,8 +136,12 @@ Alt+Space, or a right-click on the panel, opens it.
 
 Alt+Leertaste oder ein Rechtsklick auf die Tafel öffnet es.
 
-- **Ausgabe**: wie der Klang Sie erreicht: wie das Klangsystem eingestellt ist, über Kopfhörer (HRTF) oder über Lautsprecher.
+- **Ausgabe**: wie der Klang Sie erreicht: wie das Klangsystem eingestellt ist, über Kopfhörer (HRTF) oder über Lautsprecher; **Kopfhörer-Datensatz …** nimmt eine SOFA-Datei Ihrer eigenen Ohren, **Eingebaut** kehrt zurück.
+- **Zwischen den Positionen gleiten**: der Klang bewegt sich gleichmäßig zwischen den Positionen des Wegs, beim Hören und im Export.
+- **Export-Kanäle**: Stereo, Quad, 5.1, 7.1 oder AmbiX erster bis dritter Ordnung für Klang exportieren ….
 - **Klang exportieren …**: rechnet den aufgenommenen Weg, wie Sie ihn hören würden, in eine WAV-Datei.
+- **Weg zeigen**: zeichnet den Weg in die Ansicht und die Felder.
+- **Wiedergabe**: einmal, in Schleife oder hin und zurück; mit halber, normaler oder doppelter Geschwindigkeit; Anhalten.
 - **Renderer-Verbindung …**: verbindet Quorvel mit einem externen Renderer, der dann der Position des Klangs folgt.
 - **Schließen**: beendet Quorvel.
 - **Über Quorvel…**: die Version.
