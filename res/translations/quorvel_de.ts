@@ -679,8 +679,8 @@ Wollen Sie die Datei ersetzen?</translation>
         <translation>LEFT: den Klang von links gesehen setzen, Y quer und Z nach unten.</translation>
     </message>
     <message>
-        <source>OPEN: choose a WAV file (8- or 16-bit PCM) and hear it in space.</source>
-        <translation>OPEN: eine WAV-Datei (8- oder 16-Bit-PCM) wählen und im Raum hören.</translation>
+        <source>OPEN: choose a sound file (WAV, AIFF, FLAC, Ogg) and hear it in space.</source>
+        <translation>OPEN: eine Klangdatei (WAV, AIFF, FLAC, Ogg) wählen und im Raum hören.</translation>
     </message>
     <message>
         <source>EXIT: end Quorvel; Escape and the close box do the same.</source>
