@@ -5,7 +5,7 @@ QUORVEL_PACKAGES=(cmake g++ make pkg-config clang clang-format libclang-rt-14-de
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core fonts-dejavu-extra fontconfig python3
   desktop-file-utils appstream shared-mime-info xdg-utils libglib2.0-bin file help2man
   at-spi2-core dbus-daemon qt6-translations-l10n
-  soundscaperenderer jackd2 ecasound
+  soundscaperenderer jackd2 ecasound ccache
   ffmpeg sox libspatialaudio-dev libmysofa-dev libmysofa1 python3-h5py python3-numpy)
 
 quorvel_install_deps() {
@@ -26,9 +26,16 @@ quorvel_jobs() {
   nproc 2>/dev/null || echo 2
 }
 
+# A compiler cache keyed on paths below the checkout, so a second clone anywhere builds from it.
+QUORVEL_CACHE_ARGS=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+
+# The test build keeps line tables only (-g1): backtraces still name the line, and it compiles
+# and links faster than full debug information.
 quorvel_build() {
   local dir=$1
   shift
-  cmake -S "$QUORVEL_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  export CCACHE_BASEDIR="$QUORVEL_ROOT"
+  cmake -S "$QUORVEL_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+    "${QUORVEL_CACHE_ARGS[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$(quorvel_jobs)"
 }
