@@ -34,7 +34,8 @@ QUORVEL_CACHE_ARGS=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUN
 quorvel_build() {
   local dir=$1
   shift
-  export CCACHE_BASEDIR="$QUORVEL_ROOT"
+  # Debug information names the build folder; leaving it out of the key lets any clone share.
+  export CCACHE_BASEDIR="$QUORVEL_ROOT" CCACHE_NOHASHDIR=1
   cmake -S "$QUORVEL_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
     "${QUORVEL_CACHE_ARGS[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$(quorvel_jobs)"

@@ -20,7 +20,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 echo "== sanitizer build ($dir)"
 start=$SECONDS
 # -O1 with line tables: the sanitizers' usual trade of speed for readable reports, and a quicker build.
-export CCACHE_BASEDIR="$QUORVEL_ROOT"
+export CCACHE_BASEDIR="$QUORVEL_ROOT" CCACHE_NOHASHDIR=1
 CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_SANITIZE=ON -DQUORVEL_FUZZ=ON \
   -DQUORVEL_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" "${QUORVEL_CACHE_ARGS[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs"
