@@ -157,8 +157,8 @@ ALCint DataSetOfRate(const Device& dev, int rate) {
     alcGetIntegerv(dev.alcDevice, ALC_NUM_HRTF_SPECIFIERS_SOFT, 1, &count);
     const std::string wanted = std::to_string(rate);
     for (ALCint i = 0; i < count; ++i) {
-        const ALCchar* spec = name(dev.alcDevice, ALC_HRTF_SPECIFIER_SOFT, i);
-        if (spec && !IsConvertedHeadData(spec) && std::string(spec).find(wanted) != std::string::npos)
+        const ALCchar* entry = name(dev.alcDevice, ALC_HRTF_SPECIFIER_SOFT, i);
+        if (entry && !IsConvertedHeadData(entry) && std::string(entry).find(wanted) != std::string::npos)
             return i;
     }
     return -1;
