@@ -1,6 +1,6 @@
 #include "app/LinkDlg.h"
 
-#include "link/LinkMapping.h"
+#include "rlink/LinkMapping.h"
 #include "ui/prompt.h"
 
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "app/LinkHost.h"
 #include "app/QuorvelDlg.h"
 #include "audio/AudioSource.h"
-#include "link/LinkMapping.h"
+#include "rlink/LinkMapping.h"
 
 #include "ui/prompt.h"
 

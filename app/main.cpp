@@ -7,7 +7,7 @@
 #include "RenderCommand.h"
 #include "StartUp.h"
 #include "app/Translation.h"
-#include "commandline.h"
+#include "CommandLine.h"
 #include "ui/resource.h"
 #include "win/files.h"
 

@@ -3,7 +3,7 @@
 
 #include "app/QuorvelDlg.h"
 #include "rm/d3drm.h"
-#include "ProgramDir.h"
+#include "ProgramDataFile.h"
 #include "SceneView.h"
 #include "SourceMapping.h"
 #include "ui/prompt.h"

@@ -3,7 +3,7 @@
 // within the longest message, and a message that declares a document type is always refused.
 
 #include "check.h"
-#include "link/SsrProtocol.h"
+#include "rlink/SsrProtocol.h"
 
 #include <cstdint>
 #include <string>

@@ -6,7 +6,7 @@
 #include "AudioListener.h"
 #include "audio/AudioSource.h"
 #include "ole/create.h"
-#include "ProgramDir.h"
+#include "ProgramDataFile.h"
 #include "ui/wnd.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // "Renderer link": where the renderer is, which of its sources to drive, the scale between
 // sound units and metres, and whether the local sound is muted while linked.
 
-#include "link/RendererLink.h"
+#include "rlink/RendererLink.h"
 #include "ui/wnd.h"
 
 class CLinkDlg : public CDialog {

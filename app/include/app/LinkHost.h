@@ -2,7 +2,7 @@
 // The main dialog's side of the renderer link: it owns the link and hands its events to the
 // dialog, so the dialog's header needs nothing of the link.
 
-#include "link/RendererLink.h"
+#include "rlink/RendererLink.h"
 
 class CQuorvelDlg;
 

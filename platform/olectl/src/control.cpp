@@ -138,14 +138,14 @@ HRESULT COleControl::Invoke(DISPID id, WORD flags, std::span<const VARIANT> args
             return DISP_E_BADPARAMCOUNT;
         const HRESULT hr = e->put(args[0]);
         if (SUCCEEDED(hr))
-            ole::detail::AccessibleValueChanged(d->widget);
+            olectl::detail::AccessibleValueChanged(d->widget);
         return hr;
     }
     if ((flags & DISPATCH_METHOD) && e->method) {
         VARIANT ignored;
         const HRESULT hr = e->method(args, result ? result : &ignored);
         if (SUCCEEDED(hr))
-            ole::detail::AccessibleValueChanged(d->widget);
+            olectl::detail::AccessibleValueChanged(d->widget);
         return hr;
     }
     if ((flags & DISPATCH_PROPERTYGET) && e->get) {
@@ -287,7 +287,7 @@ void COleControl::FireEvent(DISPID id, std::initializer_list<VARIANT> params) {
     if (m_site)
         m_site->OnControlEvent(id, std::span<const VARIANT>(params.begin(), params.size()));
     // The user's input behind the event changed what the control shows.
-    ole::detail::AccessibleValueChanged(d->widget);
+    olectl::detail::AccessibleValueChanged(d->widget);
 }
 
 HWND COleControl::GetHwnd() const {

@@ -27,12 +27,12 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_Hover);
         setMouseTracking(true);
-        setProperty(ole::detail::kControlProperty, QVariant::fromValue<void*>(ctl));
-        ole::detail::EnsureAccessibleFactory();
+        setProperty(olectl::detail::kControlProperty, QVariant::fromValue<void*>(ctl));
+        olectl::detail::EnsureAccessibleFactory();
     }
     void Detach() {
         m_ctl = nullptr;
-        setProperty(ole::detail::kControlProperty, QVariant());
+        setProperty(olectl::detail::kControlProperty, QVariant());
     }
 
 protected:

@@ -19,7 +19,7 @@
 #include <cmath>
 #include <vector>
 
-namespace ole::detail {
+namespace olectl::detail {
 namespace {
 
 using Info = COleControl::AccessibleInfo;
@@ -303,4 +303,4 @@ void AccessibleValueChanged(QWidget* w) {
         Qt::QueuedConnection);
 }
 
-} // namespace ole::detail
+} // namespace olectl::detail

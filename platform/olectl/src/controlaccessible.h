@@ -3,7 +3,7 @@
 
 class QWidget;
 
-namespace ole::detail {
+namespace olectl::detail {
 
 // The control's window carries its control here, as a pointer; cleared when the two part.
 inline constexpr const char* kControlProperty = "ole_control";
@@ -12,4 +12,4 @@ void EnsureAccessibleFactory();
 // What the control shows may have changed (a call from the container, the user's input).
 void AccessibleValueChanged(QWidget* w);
 
-} // namespace ole::detail
+} // namespace olectl::detail

@@ -3,7 +3,7 @@
 // Requests are written and updates read with Qt's XML stream classes, so any name or path
 // travels as its own text and can never break a message.
 
-#include "link/LinkMapping.h"
+#include "rlink/LinkMapping.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
-#include "commandline.h"
+#include "CommandLine.h"
 
-#include "link/LinkMapping.h"
+#include "rlink/LinkMapping.h"
 #include "render/Layout.h"
 
 #include <QCommandLineParser>

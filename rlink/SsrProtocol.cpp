@@ -1,4 +1,4 @@
-#include "link/SsrProtocol.h"
+#include "rlink/SsrProtocol.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>

@@ -1,4 +1,4 @@
-#include "ProgramDir.h"
+#include "ProgramDataFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

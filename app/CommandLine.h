@@ -1,6 +1,6 @@
 #pragma once
 // The program's one command line. Each feature adds its option in three places: a field in
-// CommandLineOptions, a QCommandLineOption in commandline.cpp's AddOptions, and its reading in
+// CommandLineOptions, a QCommandLineOption in CommandLine.cpp's AddOptions, and its reading in
 // ReadOptions. Parsing needs only a QCoreApplication, so --help and --version work without a
 // display.
 

@@ -5,7 +5,7 @@
 #include "app/LinkDlg.h"
 #include "app/LinkHost.h"
 #include "app/QuorvelDlg.h"
-#include "link/LinkMapping.h"
+#include "rlink/LinkMapping.h"
 #include "ole/registry.h"
 #include "recording/WorkFile.h"
 #include "rm/d3drm.h"

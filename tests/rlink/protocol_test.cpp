@@ -1,7 +1,7 @@
 // The messages on the wire: what we write reaches a reader as the same text, what the renderer
 // sends is read as it means it, and a stream is cut at its terminators within bounded memory.
 
-#include "link/SsrProtocol.h"
+#include "rlink/SsrProtocol.h"
 
 #include <QXmlStreamReader>
 

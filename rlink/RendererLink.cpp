@@ -1,4 +1,4 @@
-#include "link/RendererLink.h"
+#include "rlink/RendererLink.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "link/LinkMapping.h"
+#include "rlink/LinkMapping.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 // The plane mapping, host:port and scale parsing: plain arithmetic, checked case by case.
 
-#include "link/LinkMapping.h"
+#include "rlink/LinkMapping.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // Quorvel's source, and moves made there come back. Asynchronous: nothing here waits on the
 // network while the window runs.
 
-#include "link/LinkMapping.h"
-#include "link/SsrProtocol.h"
+#include "rlink/LinkMapping.h"
+#include "rlink/SsrProtocol.h"
 
 #include <QElapsedTimer>
 #include <QObject>

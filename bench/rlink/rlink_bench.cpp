@@ -2,7 +2,7 @@
 // reads, over loopback with a real ssr-binaural; and the renderer's own share of it, measured
 // as a request written by the watching client straight to the renderer.
 
-#include "link/RendererLink.h"
+#include "rlink/RendererLink.h"
 #include "floodfixture.h"
 #include "ssrfixture.h"
 #include "testenv.h"
