@@ -238,12 +238,7 @@ TEST_F(BounceTest, StaticPlaceSoundsAsItDoesLive) {
                 }
                 live[0] = LevelDb(l, 0, l.size());
                 live[1] = LevelDb(r, 0, r.size());
-                dlg.m_pSource->ReleaseSource();
-                dlg.m_pListener->ReleaseListener();
-                dlg.m_pAudio->ReleaseDevice();
-                delete dlg.m_pSource;
-                delete dlg.m_pListener;
-                delete dlg.m_pAudio;
+                dlg.ReleaseAudio();
                 sound::SetOutputMode(OutputMode::Configured);
             }
             render::BounceRequest r;

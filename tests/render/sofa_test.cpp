@@ -205,12 +205,7 @@ TEST(SofaBounce, LiveAndExportSoundTheSameWithTheDataSet) {
             }
             live[0] = renderfixture::LevelDb(l, 0, l.size());
             live[1] = renderfixture::LevelDb(r, 0, r.size());
-            dlg.m_pSource->ReleaseSource();
-            dlg.m_pListener->ReleaseListener();
-            dlg.m_pAudio->ReleaseDevice();
-            delete dlg.m_pSource;
-            delete dlg.m_pListener;
-            delete dlg.m_pAudio;
+            dlg.ReleaseAudio();
             sound::SetHeadData({});
             sound::SetOutputMode(sound::OutputMode::Configured);
         }
