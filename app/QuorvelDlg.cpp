@@ -35,8 +35,10 @@ CQuorvelDlg::CQuorvelDlg(CWnd* parent) : CDialog(IDD_QUORVEL_DIALOG, parent) {
     m_hIcon = &ProgramIcon();
 }
 
-// Destroying the dialog releases nothing of the audio objects: they live until the process ends.
-CQuorvelDlg::~CQuorvelDlg() = default;
+// The window's end releases the sound; a dialog whose window never opened releases it here.
+CQuorvelDlg::~CQuorvelDlg() {
+    ReleaseAudio();
+}
 
 void CQuorvelDlg::MoveSound(int x, int y, int z) {
     // A playing path's ticks move the marker; the glide carries the sound between the samples.

@@ -112,8 +112,7 @@ struct PlayingDialog {
         ui::SetPromptService(&prompts);
         // A path left by the benchmark before would be kept as an earlier session's, with a message.
         win::DeleteFile(WorkFile());
-        CQuorvelDlg::s_bFirstPaint = true;
-        if (!dlg.Create())
+        if (!maindialog::Open(dlg))
             return;
         dlg.Invalidate(false);
         dlg.UpdateWindow();
@@ -127,7 +126,7 @@ struct PlayingDialog {
     }
     ~PlayingDialog() {
         dlg.KillTimer(TIMER_PLAY);
-        dlg.DestroyWindow();
+        maindialog::Close(dlg);
         win::DeleteFile(WorkFile());
         ui::SetPromptService(nullptr);
     }
@@ -164,5 +163,5 @@ BENCHMARK(BM_PlayTick)->Arg(72000)->Unit(benchmark::kMicrosecond)->Repetitions(3
 } // namespace
 
 int main(int argc, char** argv) {
-    return benchsupport::RunWithTheRealControls(argc, argv, PANELCTL_LIBRARY, ZARNBUTTON_LIBRARY);
+    return benchsupport::RunWithTheRealControls(argc, argv);
 }

@@ -41,8 +41,7 @@ struct PathDialog {
 
     explicit PathDialog(bool shown) {
         ui::SetPromptService(&prompts);
-        CQuorvelDlg::s_bFirstPaint = true;
-        if (!dlg.Create())
+        if (!maindialog::Open(dlg))
             return;
         dlg.Invalidate(false);
         dlg.UpdateWindow();
@@ -56,7 +55,7 @@ struct PathDialog {
     }
     ~PathDialog() {
         dlg.KillTimer(TIMER_PLAY);
-        dlg.DestroyWindow();
+        maindialog::Close(dlg);
         ui::SetPromptService(nullptr);
     }
     void WaitUntilDrawn() {
@@ -152,5 +151,5 @@ BENCHMARK(BM_DragStepOverPath)
 } // namespace
 
 int main(int argc, char** argv) {
-    return benchsupport::RunWithTheRealControls(argc, argv, PANELCTL_LIBRARY, ZARNBUTTON_LIBRARY);
+    return benchsupport::RunWithTheRealControls(argc, argv);
 }

@@ -31,9 +31,7 @@ struct OpenDialog {
 
     OpenDialog() {
         ui::SetPromptService(&prompts);
-        // Each dialog of this process makes its own device at its first paint.
-        CQuorvelDlg::s_bFirstPaint = true;
-        if (!dlg.Create())
+        if (!maindialog::Open(dlg))
             return;
         dlg.Invalidate(false);
         dlg.UpdateWindow();
@@ -44,7 +42,7 @@ struct OpenDialog {
         ok = prompts.messages.empty() && dlg.m_pViewport && dlg.m_pMarkerMesh;
     }
     ~OpenDialog() {
-        dlg.DestroyWindow();
+        maindialog::Close(dlg);
         ui::SetPromptService(nullptr);
     }
     QPoint MarkerPixel() {
@@ -100,5 +98,5 @@ BENCHMARK(BM_FullPaint)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAg
 } // namespace
 
 int main(int argc, char** argv) {
-    return benchsupport::RunWithTheRealControls(argc, argv, PANELCTL_LIBRARY, ZARNBUTTON_LIBRARY);
+    return benchsupport::RunWithTheRealControls(argc, argv);
 }

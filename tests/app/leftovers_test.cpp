@@ -4,7 +4,7 @@
 
 #include "app/QuorvelDlg.h"
 #include "sound/testing.h"
-#include "dialogdriver.h"
+#include "maindialog.h"
 #include "testenv.h"
 #include "wavfixture.h"
 
@@ -29,8 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using dialogdriver::CallEntryPoint;
-using dialogdriver::Library;
 
 const std::string kPath = "[PathName]\r\nPN=/snd/a.wav\r\n[A3dRecPos]\r\nREC00=001 002 003 \r\n";
 
@@ -72,33 +70,24 @@ std::string KillASaveMidway(const std::string& target) {
     return leftover();
 }
 
-class Start : public testing::Test {
+class Start : public maindialog::Fixture {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_EQ(CallEntryPoint(Library("panelctl"), "DllRegisterServer"), S_OK);
-        ASSERT_EQ(CallEntryPoint(Library("zarnbutton"), "DllRegisterServer"), S_OK);
-    }
     void SetUp() override {
         m_state = win::GetWindowsDirectory();
         fs::remove_all(m_state + "/recovered");
         fs::remove(m_state + "/a3dsave.tmp");
-        ui::SetPromptService(&m_prompts);
+        Fixture::SetUp();
     }
     void TearDown() override {
-        if (m_dlg)
-            m_dlg->DestroyWindow();
-        m_dlg.reset();
-        ui::SetPromptService(nullptr);
+        Fixture::TearDown();
         fs::remove_all(m_state + "/recovered");
         fs::remove(m_state + "/a3dsave.tmp");
     }
     // One start: the dialog made, then gone.
     void StartOnce() {
         m_prompts.messages.clear();
-        m_dlg = std::make_unique<CQuorvelDlg>();
-        ASSERT_TRUE(m_dlg->Create());
-        m_dlg->DestroyWindow();
-        m_dlg.reset();
+        ASSERT_TRUE(OpenDialog());
+        CloseDialog();
     }
     // The file the start said it kept the path as.
     std::string Kept() const {
@@ -110,8 +99,6 @@ protected:
     }
 
     sound::testing::Loopback m_loopback;
-    ui::ScriptedPrompts m_prompts;
-    std::unique_ptr<CQuorvelDlg> m_dlg;
     std::string m_state;
 };
 

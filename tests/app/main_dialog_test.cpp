@@ -8,7 +8,7 @@
 #include "ole/registry.h"
 #include "recording/WorkFile.h"
 #include "sound/testing.h"
-#include "dialogdriver.h"
+#include "maindialog.h"
 #include "testenv.h"
 #include "wavfixture.h"
 
@@ -44,28 +44,18 @@
 
 namespace {
 
-using dialogdriver::CallEntryPoint;
-using dialogdriver::Library;
-using dialogdriver::WhenModalOpens;
+using maindialog::WhenModalOpens;
 
-class MainDialog : public testing::Test {
+class MainDialog : public maindialog::Fixture {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_EQ(CallEntryPoint(Library("panelctl"), "DllRegisterServer"), S_OK);
-        ASSERT_EQ(CallEntryPoint(Library("zarnbutton"), "DllRegisterServer"), S_OK);
-    }
-
     void SetUp() override {
         ClearState();
-        ui::SetPromptService(&m_prompts);
+        Fixture::SetUp();
         m_wave = testenv::Root() + "/tone.wav";
         testenv::WriteFile(m_wave, wavfixture::ToneFile(1600, 1, 8000));
     }
     void TearDown() override {
-        if (m_dlg)
-            m_dlg->DestroyWindow();
-        m_dlg.reset();
-        ui::SetPromptService(nullptr);
+        Fixture::TearDown();
         ClearState();
     }
     // A test that quits with a path unsaved leaves it for the next start: no other test sees it.
@@ -75,8 +65,7 @@ protected:
     }
 
     void Create() {
-        m_dlg = std::make_unique<CQuorvelDlg>();
-        ASSERT_TRUE(m_dlg->Create());
+        ASSERT_TRUE(OpenDialog());
         m_dlg->UpdateWindow();
     }
 
@@ -121,8 +110,6 @@ protected:
     }
 
     sound::testing::Loopback m_loopback;
-    ui::ScriptedPrompts m_prompts;
-    std::unique_ptr<CQuorvelDlg> m_dlg;
     std::string m_wave;
 };
 

@@ -7,6 +7,7 @@
 // With QUORVEL_SHOTS_DIR set, the grabbed window of each palette is written there as a PNG.
 
 #include "app/QuorvelDlg.h"
+#include "maindialog.h"
 #include "sound/testing.h"
 #include "testenv.h"
 #include "wavfixture.h"
@@ -23,7 +24,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLibrary>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleFactory>
@@ -39,12 +39,6 @@
 #include <string>
 
 namespace {
-
-HRESULT Register(const char* name) {
-    QLibrary lib(QString::fromStdString(testenv::BuildDir() + "/lib/lib" + name + ".so"));
-    auto fn = reinterpret_cast<HRESULT (*)()>(lib.resolve("DllRegisterServer"));
-    return fn ? fn() : E_FAIL;
-}
 
 // Relative luminance and contrast ratio as the accessibility guidelines define them.
 double Luminance(QColor c) {
@@ -161,25 +155,18 @@ const int kAllControls[] = {1007, 1008, 1009, 1010, 1011, 1012, 1013, 1014, 1015
                             1017, 1018, 1019, 1020, 1021, 1022, 1023, 1024, 1025};
 const int kPushButtons[] = {1010, 1014, 1015, 1017, 1018, 1019, 1020, 1025};
 
-class PanelLook : public testing::TestWithParam<const char*> {
+class PanelLook : public maindialog::Fixture, public testing::WithParamInterface<const char*> {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_EQ(Register("panelctl"), S_OK);
-        ASSERT_EQ(Register("zarnbutton"), S_OK);
-    }
-
     void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Fixture::SetUp());
         m_style = QApplication::style()->name();
         m_palette = QApplication::palette();
         QApplication::setStyle(QStyleFactory::create("Fusion"));
         QApplication::setPalette(
             std::string(GetParam()) == "dark" ? DarkPalette() : QApplication::style()->standardPalette());
-        ui::SetPromptService(&m_prompts);
         const std::string wave = testenv::Root() + "/tone.wav";
         testenv::WriteFile(wave, wavfixture::ToneFile(1600, 1, 8000));
-        CQuorvelDlg::s_bFirstPaint = true; // each window sets up its own view
-        m_dlg = std::make_unique<CQuorvelDlg>();
-        ASSERT_TRUE(m_dlg->Create());
+        ASSERT_TRUE(OpenDialog());
         m_dlg->Widget()->show();
         m_dlg->UpdateWindow();
         m_prompts.fileAnswers = {wave};
@@ -189,10 +176,7 @@ protected:
     }
     void TearDown() override {
         qApp->setStyleSheet({});
-        if (m_dlg)
-            m_dlg->DestroyWindow();
-        m_dlg.reset();
-        ui::SetPromptService(nullptr);
+        Fixture::TearDown();
         QApplication::setStyle(QStyleFactory::create(m_style));
         QApplication::setPalette(m_palette);
     }
@@ -218,8 +202,6 @@ protected:
     void ShowPosition(int x, int y, int z) { m_dlg->SetSourcePosition(float(y), float(-x), float(z)); }
 
     sound::testing::Loopback m_loopback;
-    ui::ScriptedPrompts m_prompts;
-    std::unique_ptr<CQuorvelDlg> m_dlg;
     QString m_style;
     QPalette m_palette;
 };

@@ -6,6 +6,7 @@
 #include "app/QuorvelDlg.h"
 #include "recording/WorkFile.h"
 #include "rm/d3drm.h"
+#include "maindialog.h"
 #include "sound/testing.h"
 #include "testenv.h"
 #include "wavfixture.h"
@@ -15,7 +16,6 @@
 #include "ui/wnd.h"
 
 #include <QApplication>
-#include <QLibrary>
 #include <QPalette>
 #include <QSettings>
 #include <QStyle>
@@ -29,12 +29,6 @@
 #include <numbers>
 
 namespace {
-
-HRESULT Register(const char* name) {
-    QLibrary lib(QString::fromStdString(testenv::BuildDir() + "/lib/lib" + name + ".so"));
-    auto fn = reinterpret_cast<HRESULT (*)()>(lib.resolve("DllRegisterServer"));
-    return fn ? fn() : E_FAIL;
-}
 
 QPalette DarkPalette() {
     QPalette p;
@@ -75,19 +69,15 @@ std::vector<std::array<int, 3>> Circle() {
     return out;
 }
 
-class PathView : public testing::TestWithParam<const char*> {
+class PathView : public maindialog::Fixture, public testing::WithParamInterface<const char*> {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_EQ(Register("panelctl"), S_OK);
-        ASSERT_EQ(Register("zarnbutton"), S_OK);
-    }
     void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Fixture::SetUp());
         m_style = QApplication::style()->name();
         m_palette = QApplication::palette();
         QApplication::setStyle(QStyleFactory::create("Fusion"));
         QApplication::setPalette(
             std::string(GetParam()) == "dark" ? DarkPalette() : QApplication::style()->standardPalette());
-        ui::SetPromptService(&m_prompts);
         const std::string wave = testenv::Root() + "/path-tone.wav";
         testenv::WriteFile(wave, wavfixture::ToneFile(1600, 1, 8000));
         std::string a3d = "[PathName]\r\nPN=" + wave + "\r\n[A3dRecPos]\r\n";
@@ -95,9 +85,7 @@ protected:
             a3d += SampleKey(int(i)) + "=" + FormatSample(m_path[i][0], m_path[i][1], m_path[i][2]) + "\r\n";
         m_a3d = testenv::Root() + "/circle.a3d";
         testenv::WriteFile(m_a3d, a3d);
-        CQuorvelDlg::s_bFirstPaint = true;
-        m_dlg = std::make_unique<CQuorvelDlg>();
-        ASSERT_TRUE(m_dlg->Create());
+        ASSERT_TRUE(OpenDialog());
         m_dlg->Widget()->show();
         m_dlg->UpdateWindow();
         m_dlg->LoadA3d(m_a3d);
@@ -105,14 +93,11 @@ protected:
         ASSERT_EQ(m_dlg->m_vPath, m_path);
     }
     void TearDown() override {
-        if (m_dlg)
-            m_dlg->DestroyWindow();
+        Fixture::TearDown();
         // The menu's choices are kept; the next test starts from the defaults.
         QSettings prefs(QSettings::IniFormat, QSettings::UserScope, "quorvel", "quorvel");
         prefs.remove("playback");
         prefs.remove("view");
-        m_dlg.reset();
-        ui::SetPromptService(nullptr);
         QApplication::setStyle(QStyleFactory::create(m_style));
         QApplication::setPalette(m_palette);
     }
@@ -136,8 +121,6 @@ protected:
     }
 
     sound::testing::Loopback m_loopback;
-    ui::ScriptedPrompts m_prompts;
-    std::unique_ptr<CQuorvelDlg> m_dlg;
     std::vector<std::array<int, 3>> m_path = Circle();
     std::string m_a3d;
     QString m_style;

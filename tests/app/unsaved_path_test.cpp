@@ -5,7 +5,7 @@
 #include "app/QuorvelDlg.h"
 #include "recording/WorkFile.h"
 #include "sound/testing.h"
-#include "dialogdriver.h"
+#include "maindialog.h"
 #include "testenv.h"
 #include "wavfixture.h"
 
@@ -28,9 +28,7 @@
 
 namespace {
 
-using dialogdriver::CallEntryPoint;
-using dialogdriver::Library;
-using dialogdriver::WhenModalOpens;
+using maindialog::WhenModalOpens;
 
 const std::string kReplace = "The recorded path has not been saved. Replace it?";
 const std::string kWriteBack = "Write the changes back?";
@@ -50,31 +48,24 @@ std::string SoundNamed(const std::string& work) {
     return v;
 }
 
-class UnsavedPath : public testing::Test {
+class UnsavedPath : public maindialog::Fixture {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_EQ(CallEntryPoint(Library("panelctl"), "DllRegisterServer"), S_OK);
-        ASSERT_EQ(CallEntryPoint(Library("zarnbutton"), "DllRegisterServer"), S_OK);
-    }
     void SetUp() override {
         std::filesystem::remove(win::GetWindowsDirectory() + "/a3dsave.tmp");
-        ui::SetPromptService(&m_prompts);
+        ASSERT_NO_FATAL_FAILURE(Fixture::SetUp());
         m_wave = testenv::Root() + "/tone.wav";
         m_other = testenv::Root() + "/other.wav";
         testenv::WriteFile(m_wave, wavfixture::ToneFile(1600, 1, 8000));
         testenv::WriteFile(m_other, wavfixture::ToneFile(800, 1, 8000));
         m_a3d = testenv::Root() + "/walk.a3d";
         testenv::WriteFile(m_a3d, "[PathName]\r\nPN=" + m_wave + "\r\n[A3dRecPos]\r\nREC00=009 009 009 \r\n");
-        m_dlg = std::make_unique<CQuorvelDlg>();
-        ASSERT_TRUE(m_dlg->Create());
+        ASSERT_TRUE(OpenDialog());
         m_prompts.fileAnswers = {m_wave};
         m_dlg->OnClickWave();
         ASSERT_NE(m_dlg->m_pMarkerFrame, nullptr);
     }
     void TearDown() override {
-        m_dlg->DestroyWindow();
-        m_dlg.reset();
-        ui::SetPromptService(nullptr);
+        Fixture::TearDown();
         std::filesystem::remove(win::GetWindowsDirectory() + "/a3dsave.tmp");
     }
     // A take of two samples at x = 1, 2.
@@ -95,8 +86,6 @@ protected:
     }
 
     sound::testing::Loopback m_loopback;
-    ui::ScriptedPrompts m_prompts;
-    std::unique_ptr<CQuorvelDlg> m_dlg;
     std::string m_wave, m_other, m_a3d;
 };
 

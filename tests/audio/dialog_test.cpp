@@ -33,16 +33,8 @@ protected:
         tone = wavfixture::Write("dlg-tone.wav", wavfixture::ToneFile(48000, 2));
     }
     void TearDown() override {
-        // The dialog leaves its audio to the process; the test ends it.
-        if (dlg.m_pSource)
-            dlg.m_pSource->ReleaseSource();
-        if (dlg.m_pListener)
-            dlg.m_pListener->ReleaseListener();
-        if (dlg.m_pAudio)
-            dlg.m_pAudio->ReleaseDevice();
-        delete dlg.m_pSource;
-        delete dlg.m_pListener;
-        delete dlg.m_pAudio;
+        // The window's end, which this dialog without a window never has.
+        dlg.ReleaseAudio();
         ui::SetPromptService(nullptr);
         EXPECT_EQ(sound::testing::LiveObjects(), 0);
     }

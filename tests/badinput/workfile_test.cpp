@@ -157,15 +157,6 @@ protected:
     }
     void TearDown() override {
         dlg.KillTimer(TIMER_PLAY);
-        if (dlg.m_pSource)
-            dlg.m_pSource->ReleaseSource();
-        if (dlg.m_pListener)
-            dlg.m_pListener->ReleaseListener();
-        if (dlg.m_pAudio)
-            dlg.m_pAudio->ReleaseDevice();
-        delete dlg.m_pSource;
-        delete dlg.m_pListener;
-        delete dlg.m_pAudio;
         for (IDirect3DRMFrame** f : {&dlg.m_pMarkerFrame, &dlg.m_pScene})
             if (*f) {
                 (*f)->Release();

@@ -1,14 +1,10 @@
 // The bounce measured on the file it writes: length, sides, the far ear, front and back,
-// steps and glides, sameness with what is heard live, and what a cancel leaves.
+// steps and glides, and what a cancel leaves.
 
 #include "render/Bounce.h"
 #include "render_fixture.h"
 
-#include "app/QuorvelDlg.h"
-#include "AudioListener.h"
-#include "audio/AudioSource.h"
 #include "sound/output.h"
-#include "sound/testing.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -203,63 +199,6 @@ TEST_F(BounceTest, CancelOrFailureLeavesNothingAndKeepsAnOldFile) {
     EXPECT_NE(result.error.find("missing.wav"), std::string::npos);
     EXPECT_EQ(testenv::ReadFile(dir + "/old.wav"), "old bytes");
     EXPECT_EQ(QDir(QString::fromStdString(dir)).entryList(QDir::Files), QStringList{"old.wav"});
-}
-
-// The live sound, placed by the dialog on the loopback device, against a bounce of the same
-// place: each ear within 0.5 dB, for both outputs and every distance preset.
-TEST_F(BounceTest, StaticPlaceSoundsAsItDoesLive) {
-    struct Preset {
-        UINT command;
-        float distance;
-    };
-    for (OutputMode mode : {OutputMode::Speakers, OutputMode::Headphones}) {
-        for (Preset p : {Preset{ID_SIZE_SMALL, 30}, Preset{ID_SIZE_MIDDLE, 40}, Preset{ID_SIZE_LARGE, 50}}) {
-            SCOPED_TRACE(testing::Message()
-                         << (mode == OutputMode::Speakers ? "speakers " : "headphones ") << p.distance);
-            const PathSample at{-25, 10, 30}; // 44 units from the listener: each preset clamps it differently
-            double live[2];
-            {
-                sound::SetOutputMode(mode);
-                sound::testing::Loopback loop(48000);
-                CQuorvelDlg dlg;
-                dlg.m_menuSize.CreatePopupMenu();
-                dlg.m_menuSize.AppendMenu(MF_STRING, p.command, "preset");
-                ASSERT_EQ(dlg.CreateAudio(), 0);
-                dlg.LoadSound(tone.c_str());
-                ASSERT_TRUE(dlg.m_pSource && dlg.m_pSource->m_pBuffer3D);
-                dlg.OnCommand(p.command, 0);
-                dlg.MoveSound(at.x, at.y, at.z);
-                loop.Render(4800);
-                const std::vector<float> s = loop.Render(24000);
-                std::vector<float> l, r;
-                for (size_t i = 0; i + 1 < s.size(); i += 2) {
-                    l.push_back(s[i]);
-                    r.push_back(s[i + 1]);
-                }
-                live[0] = LevelDb(l, 0, l.size());
-                live[1] = LevelDb(r, 0, r.size());
-                dlg.m_pSource->ReleaseSource();
-                dlg.m_pListener->ReleaseListener();
-                dlg.m_pAudio->ReleaseDevice();
-                delete dlg.m_pSource;
-                delete dlg.m_pListener;
-                delete dlg.m_pAudio;
-                sound::SetOutputMode(OutputMode::Configured);
-            }
-            render::BounceRequest r;
-            r.pathFile = renderfixture::PathFile("static.a3d", tone, Repeat(at, 12));
-            r.output = Out("static.wav");
-            r.settings.output = mode;
-            r.settings.maxDistance = p.distance;
-            r.floatSamples = true;
-            ASSERT_TRUE(render::Bounce(r).ok);
-            Bounced b;
-            ASSERT_TRUE(renderfixture::ReadBounced(r.output, b));
-            EXPECT_NEAR(LevelDb(b.left, 4800, 24000), live[0], 0.5);
-            EXPECT_NEAR(LevelDb(b.right, 4800, 24000), live[1], 0.5);
-        }
-    }
-    EXPECT_EQ(sound::testing::LiveObjects(), 0);
 }
 
 // At half speed the path takes twice as long and each side lasts twice as long; at double speed

@@ -8,7 +8,7 @@
 
 #include "app/QuorvelDlg.h"
 #include "audio/AudioSource.h"
-#include "dialogdriver.h"
+#include "maindialog.h"
 #include "sound/testing.h"
 #include "testenv.h"
 #include "ui/testing.h"
@@ -29,8 +29,6 @@
 
 namespace {
 
-using dialogdriver::CallEntryPoint;
-using dialogdriver::Library;
 using sound::OutputMode;
 
 constexpr int kRate = 48000;
@@ -136,13 +134,10 @@ double SidebandDbc(const std::vector<float>& s, size_t from, size_t count, doubl
     return 10 * std::log10(side / power(carrier));
 }
 
-class LiveAgainstExport : public ::testing::Test {
+class LiveAgainstExport : public maindialog::Fixture {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_EQ(CallEntryPoint(Library("panelctl"), "DllRegisterServer"), S_OK);
-        ASSERT_EQ(CallEntryPoint(Library("zarnbutton"), "DllRegisterServer"), S_OK);
-    }
     void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Fixture::SetUp());
         dir = testenv::Root() + "/live";
         QDir().mkpath(QString::fromStdString(dir));
         written = dir + "/heard.wav";
@@ -150,28 +145,19 @@ protected:
         testenv::WriteFile(std::string(std::getenv("XDG_CONFIG_HOME")) + "/alsoft.conf",
                            "[general]\ndrivers = wave\n[wave]\nfile = " + written + "\n");
         tone = renderfixture::ToneWav("live-tone.wav");
-        ui::SetPromptService(&prompts);
-    }
-    void TearDown() override {
-        if (dlg)
-            dlg->DestroyWindow();
-        dlg.reset();
-        ui::SetPromptService(nullptr);
     }
 
     void Open(OutputMode mode) {
-        dlg = std::make_unique<CQuorvelDlg>();
-        ASSERT_TRUE(dlg->Create());
+        ASSERT_TRUE(OpenDialog());
         if (mode == OutputMode::Headphones)
-            dlg->OnOutputChoice(IDM_OUTPUT_HEADPHONES, false);
+            m_dlg->OnOutputChoice(IDM_OUTPUT_HEADPHONES, false);
         else
-            dlg->OnOutputChoice(IDM_OUTPUT_SPEAKERS, false);
+            m_dlg->OnOutputChoice(IDM_OUTPUT_SPEAKERS, false);
         ASSERT_FALSE(sound::CurrentOutput().refused) << sound::CurrentOutput().status;
     }
     // Ends the window as EXIT does: the device closes and the writer finishes its file.
     Sound Close() {
-        dlg->DestroyWindow();
-        dlg.reset();
+        CloseDialog();
         EXPECT_EQ(sound::testing::LiveObjects(), 0);
         EXPECT_TRUE(WholeWave(written));
         Sound s;
@@ -195,14 +181,14 @@ protected:
     // PLAY of `samples` in the window, to its end.
     Sound Play(const std::vector<PathSample>& samples, OutputMode mode) {
         Open(mode);
-        dlg->LoadA3d(renderfixture::PathFile("live.a3d", tone, samples));
+        m_dlg->LoadA3d(renderfixture::PathFile("live.a3d", tone, samples));
         // Where a recording of it would have left the source: the path starts where it is.
         const PathSample& first = samples.front();
-        dlg->SetSourcePosition(float(first.y), float(-first.x), float(first.z));
+        m_dlg->SetSourcePosition(float(first.y), float(-first.x), float(first.z));
         QTest::qWait(300);
-        dlg->OnClickPlay();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg->m_bPlaying; }, int(samples.size()) * 50 + 5000))
-            << dlg->m_nRecIndex << " of " << dlg->m_playSamples.size();
+        m_dlg->OnClickPlay();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !m_dlg->m_bPlaying; }, int(samples.size()) * 50 + 5000))
+            << m_dlg->m_nRecIndex << " of " << m_dlg->m_playSamples.size();
         QTest::qWait(300);
         return Close();
     }
@@ -230,8 +216,6 @@ protected:
         EXPECT_LE(worst, 0.5) << "aligned at " << off << " ms";
     }
 
-    ui::ScriptedPrompts prompts;
-    std::unique_ptr<CQuorvelDlg> dlg;
     std::string dir, written, tone;
 };
 
@@ -256,8 +240,8 @@ class LiveAgainstExportOn : public LiveAgainstExport, public ::testing::WithPara
 // A far place before any PLAY: the start's range is heard as the export renders it.
 TEST_P(LiveAgainstExportOn, AFarPlaceAtStartIsAsLoudAsItsExport) {
     Open(GetParam());
-    dlg->OpenWave(tone);
-    dlg->SetSourcePosition(0.0f, 0.0f, 60.0f);
+    m_dlg->OpenWave(tone);
+    m_dlg->SetSourcePosition(0.0f, 0.0f, 60.0f);
     QTest::qWait(800);
     const Sound live = Close();
     const Sound exported = Export(std::vector<PathSample>(12, PathSample{0, 0, 60}), GetParam());
@@ -332,7 +316,7 @@ TEST_F(LiveAgainstExport, EveryWayOutOfTheWindowClosesTheDevice) {
         {"the close box", [](CQuorvelDlg& d) { d.Widget()->close(); }},
         {"the window menu's Close",
          [this](CQuorvelDlg& d) {
-             prompts.menuAnswers = {SC_CLOSE};
+             m_prompts.menuAnswers = {SC_CLOSE};
              EXPECT_TRUE(QTest::qWaitForWindowActive(d.Widget()));
              QTest::keyClick(d.Widget(), Qt::Key_Space, Qt::AltModifier);
          }},

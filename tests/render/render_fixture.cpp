@@ -1,6 +1,6 @@
 #include "render_fixture.h"
 
-#include "audio/AudioSource.h"
+#include "stage/SoundFile.h"
 #include "testenv.h"
 #include "wavfixture.h"
 
@@ -79,7 +79,7 @@ std::string PathFile(const std::string& name, const std::string& sound,
 
 bool ReadBounced(const std::string& file, Bounced& out) {
     WaveInfo info;
-    BYTE* data = CAudioSource::ReadWaveFile(file.c_str(), &info);
+    BYTE* data = stage::ReadWaveFile(file.c_str(), &info);
     if (!data)
         return false;
     out = {};

@@ -4,11 +4,6 @@
 #include "render/Bounce.h"
 #include "render_fixture.h"
 
-#include "app/QuorvelDlg.h"
-#include "audio/AudioSource.h"
-#include "AudioListener.h"
-#include "sound/headdata.h"
-#include "sound/testing.h"
 #include "testenv.h"
 #include "wavfixture.h"
 
@@ -174,58 +169,6 @@ TEST(SofaBounce, CommandLineDataSetImpliesHeadphones) {
     const std::string bytes = testenv::ReadFile(out.toStdString());
     EXPECT_GT(bytes.size(), 3u * 2400 * 8);
     EXPECT_TRUE(bytes == testenv::ReadFile(r.output));
-}
-
-// What is heard live with the data set and what the export writes with it: each ear within 0.5 dB
-// at places on both sides, above and behind.
-TEST(SofaBounce, LiveAndExportSoundTheSameWithTheDataSet) {
-    const std::string tone = renderfixture::ToneWav("sofa-live-tone.wav");
-    for (const PathSample at : {PathSample{-25, 10, 30}, PathSample{20, -5, -15}, PathSample{3, 20, -20}}) {
-        SCOPED_TRACE(testing::Message() << at.x << " " << at.y << " " << at.z);
-        double live[2];
-        {
-            sound::SetOutputMode(sound::OutputMode::Headphones);
-            ASSERT_TRUE(sound::SetHeadData(kKemar).ok);
-            sound::testing::Loopback loop(kRate);
-            CQuorvelDlg dlg;
-            dlg.m_menuSize.CreatePopupMenu();
-            dlg.m_menuSize.AppendMenu(MF_STRING, ID_SIZE_SMALL, "preset");
-            ASSERT_EQ(dlg.CreateAudio(), 0);
-            dlg.LoadSound(tone.c_str());
-            ASSERT_TRUE(dlg.m_pSource && dlg.m_pSource->m_pBuffer3D);
-            dlg.OnCommand(ID_SIZE_SMALL, 0); // the bounce's default range
-            EXPECT_EQ(sound::CurrentOutput().hrtfSpecifier.rfind("MIT_KEMAR_normal_pinna-", 0), 0u);
-            dlg.MoveSound(at.x, at.y, at.z);
-            loop.Render(4800);
-            const std::vector<float> s = loop.Render(24000);
-            std::vector<float> l, r;
-            for (size_t i = 0; i + 1 < s.size(); i += 2) {
-                l.push_back(s[i]);
-                r.push_back(s[i + 1]);
-            }
-            live[0] = renderfixture::LevelDb(l, 0, l.size());
-            live[1] = renderfixture::LevelDb(r, 0, r.size());
-            dlg.m_pSource->ReleaseSource();
-            dlg.m_pListener->ReleaseListener();
-            dlg.m_pAudio->ReleaseDevice();
-            delete dlg.m_pSource;
-            delete dlg.m_pListener;
-            delete dlg.m_pAudio;
-            sound::SetHeadData({});
-            sound::SetOutputMode(sound::OutputMode::Configured);
-        }
-        render::BounceRequest r;
-        r.pathFile = renderfixture::PathFile("sofa-static.a3d", tone, std::vector<PathSample>(12, at));
-        r.output = testenv::Root() + "/render/sofa-static.wav";
-        r.settings.output = sound::OutputMode::Headphones;
-        r.settings.hrtf = kKemar;
-        r.floatSamples = true;
-        ASSERT_TRUE(render::Bounce(r).ok);
-        renderfixture::Bounced b;
-        ASSERT_TRUE(renderfixture::ReadBounced(r.output, b));
-        EXPECT_NEAR(renderfixture::LevelDb(b.left, 4800, 24000), live[0], 0.5);
-        EXPECT_NEAR(renderfixture::LevelDb(b.right, 4800, 24000), live[1], 0.5);
-    }
 }
 
 } // namespace

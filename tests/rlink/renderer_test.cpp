@@ -10,7 +10,7 @@
 #include "recording/WorkFile.h"
 #include "rm/d3drm.h"
 #include "sound/testing.h"
-#include "dialogdriver.h"
+#include "maindialog.h"
 #include "floodfixture.h"
 #include "ssrfixture.h"
 #include "testenv.h"
@@ -47,9 +47,7 @@ namespace {
 
 using ssrtest::WaitUntil;
 
-using dialogdriver::CallEntryPoint;
-using dialogdriver::Library;
-using dialogdriver::WhenModalOpens;
+using maindialog::WhenModalOpens;
 
 // How long the renderer, its JACK server and our link may take to answer: on a loaded machine
 // they share the cores with every other test. A wait ends as soon as what it waits for holds.
@@ -83,24 +81,13 @@ struct LinkForm {
     bool mute = true;
 };
 
-class Link : public testing::Test {
+class Link : public maindialog::Fixture {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_EQ(CallEntryPoint(Library("panelctl"), "DllRegisterServer"), S_OK);
-        ASSERT_EQ(CallEntryPoint(Library("zarnbutton"), "DllRegisterServer"), S_OK);
-    }
     void SetUp() override {
-        ui::SetPromptService(&m_prompts);
+        ASSERT_NO_FATAL_FAILURE(Fixture::SetUp());
         m_wave = testenv::Root() + "/tone.wav";
         testenv::WriteFile(m_wave, wavfixture::ToneFile(kFrames, 1, 44100));
     }
-    void TearDown() override {
-        if (m_dlg)
-            m_dlg->DestroyWindow();
-        m_dlg.reset();
-        ui::SetPromptService(nullptr);
-    }
-
     static constexpr int kFrames = 24000;
 
     void StartRenderer() {
@@ -109,8 +96,7 @@ protected:
         ASSERT_TRUE(m_watcher.Connect(m_renderer.Port(), &why)) << why;
     }
     void Create() {
-        m_dlg = std::make_unique<CQuorvelDlg>();
-        ASSERT_TRUE(m_dlg->Create());
+        ASSERT_TRUE(OpenDialog());
         m_dlg->UpdateWindow();
     }
     void ChooseSound(const std::string& wave) {
@@ -180,10 +166,8 @@ protected:
     }
 
     sound::testing::Loopback m_loopback;
-    ui::ScriptedPrompts m_prompts;
     ssrtest::Renderer m_renderer;
     ssrtest::Watcher m_watcher;
-    std::unique_ptr<CQuorvelDlg> m_dlg;
     std::string m_wave;
 };
 

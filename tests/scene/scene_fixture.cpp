@@ -150,37 +150,18 @@ QImage RoomPicture() {
 }
 
 void SceneDialog::SetUp() {
-    InstallRecordingControls();
-    m_prompts.messages.clear();
-    ui::SetPromptService(&m_prompts);
+    Fixture::SetUp();
     m_rm = std::make_unique<rm::testing::FaultPlan>();
-    CQuorvelDlg::s_bFirstPaint = true;
-    m_dlg = std::make_unique<CQuorvelDlg>();
 }
 
 void SceneDialog::TearDown() {
-    if (m_dlg && m_dlg->GetSafeHwnd())
-        m_dlg->DestroyWindow();
-    // The dialog leaves the sound objects to the end of the process; a test ends sooner.
-    if (m_dlg) {
-        if (m_dlg->m_pSource)
-            m_dlg->m_pSource->ReleaseSource();
-        if (m_dlg->m_pListener)
-            m_dlg->m_pListener->ReleaseListener();
-        if (m_dlg->m_pAudio)
-            m_dlg->m_pAudio->ReleaseDevice();
-        delete m_dlg->m_pSource;
-        delete m_dlg->m_pListener;
-        delete m_dlg->m_pAudio;
-    }
-    m_dlg.reset();
+    Fixture::TearDown();
     m_rm.reset();
-    ui::SetPromptService(nullptr);
     ControlLog().clear();
 }
 
 bool SceneDialog::CreateDialog() {
-    const bool created = m_dlg->Create();
+    const bool created = OpenDialog();
     // Whatever the show paints, the test starts from one paint it made itself.
     QApplication::processEvents();
     return created;

@@ -4,6 +4,7 @@
 // catching every message box.
 
 #include "app/QuorvelDlg.h"
+#include "maindialog.h"
 #include "rm/d3drm.h"
 #include "rm/testing.h"
 #include "sound/testing.h"
@@ -44,10 +45,11 @@ std::string MonoWave();
 // The scene's own picture of the room, as the program loads it.
 QImage RoomPicture();
 
-class SceneDialog : public testing::Test {
+class SceneDialog : public maindialog::Fixture {
 protected:
     void SetUp() override;
     void TearDown() override;
+    void HostControls() override { InstallRecordingControls(); }
 
     // Creates the window (OnCreate, controls, OnInitDialog); false when creation failed.
     bool CreateDialog();
@@ -70,8 +72,6 @@ protected:
 
     sound::testing::Loopback m_loopback;
     std::unique_ptr<rm::testing::FaultPlan> m_rm;
-    ui::ScriptedPrompts m_prompts;
-    std::unique_ptr<CQuorvelDlg> m_dlg;
 };
 
 } // namespace scenetest
