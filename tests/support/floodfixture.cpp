@@ -36,15 +36,25 @@ QByteArray Update(double x, double y) {
 
 } // namespace
 
-FloodingRenderer::FloodingRenderer(int perSecond, int ms) : m_perSecond(perSecond), m_ms(ms) {
-    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+int ListenOnLoopback(int* port) {
+    *port = 0;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof a;
-    if (m_listen >= 0 && ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::listen(m_listen, 1) == 0 && ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &size) == 0)
-        m_port = ntohs(a.sin_port);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 1) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0) {
+        *port = ntohs(a.sin_port);
+        return fd;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+FloodingRenderer::FloodingRenderer(int perSecond, int ms) : m_perSecond(perSecond), m_ms(ms) {
+    m_listen = ListenOnLoopback(&m_port);
     m_thread = std::thread([this] { Run(); });
 }
 

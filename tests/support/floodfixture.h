@@ -9,6 +9,10 @@
 
 namespace ssrtest {
 
+// A socket listening on 127.0.0.1, on a port the system chooses, for a renderer of a test's own
+// that runs on a thread: its descriptor, or -1 with `port` 0.
+int ListenOnLoopback(int* port);
+
 class FloodingRenderer {
 public:
     FloodingRenderer(int perSecond, int ms);

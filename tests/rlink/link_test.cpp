@@ -1,0 +1,215 @@
+// The link on its own, as any owner drives it, against real local servers: closing in each
+// phase leaves nothing behind, and the pauses between tries.
+
+#include "rlink/Connection.h"
+#include "rlink/RendererLink.h"
+#include "floodfixture.h"
+#include "ssrfixture.h"
+#include "testenv.h"
+#include "wavfixture.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using ssrtest::WaitUntil;
+
+// How long a local server and the link may take to answer on a loaded machine; a wait ends as
+// soon as what it waits for holds.
+constexpr int kAnswerMs = 10000;
+
+// What the link told its owner.
+struct Told : rlink::ILinkSink {
+    void OnRendererMoved(int, int) override {}
+    void OnLinkStateChanged(rlink::LinkState state, const std::string&) override { states.push_back(state); }
+    void OnLinkFailed(const std::string& message) override { failures.push_back(message); }
+    std::vector<rlink::LinkState> states;
+    std::vector<std::string> failures;
+};
+
+// A renderer on 127.0.0.1, from a thread of its own, that greets, names each source asked for
+// only `nameMs` after the request (as a renderer starting a file player does) and keeps
+// everything it is sent. One connection, waited for at most 10 s.
+class SlowNamingRenderer {
+public:
+    explicit SlowNamingRenderer(int nameMs) : m_nameMs(nameMs), m_listen(ssrtest::ListenOnLoopback(&m_port)) {
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~SlowNamingRenderer() {
+        m_stop = true;
+        m_thread.join();
+        if (m_listen >= 0)
+            ::close(m_listen);
+    }
+    int Port() const { return m_port; }
+    // Everything received, once the link has gone.
+    std::optional<std::string> Received() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_gone ? std::optional<std::string>(m_received) : std::nullopt;
+    }
+    std::vector<int> Named() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_named;
+    }
+
+private:
+    static void Send(int fd, const std::string& xml) {
+        ::send(fd, xml.c_str(), xml.size() + 1, MSG_NOSIGNAL);
+    }
+    void Run() {
+        pollfd p{m_listen, POLLIN, 0};
+        if (m_port == 0 || ::poll(&p, 1, 10000) != 1)
+            return;
+        const int fd = ::accept(m_listen, nullptr, nullptr);
+        Send(fd, "<update/>");
+        Send(fd, "<update><reference_offset/></update>");
+        std::string in;
+        size_t scanned = 0;
+        std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> toName;
+        int nextId = 10;
+        while (!m_stop) {
+            const auto now = std::chrono::steady_clock::now();
+            while (!toName.empty() && toName.front().first <= now) {
+                Send(fd, "<update><source id='" + std::to_string(nextId) + "' name='" +
+                             toName.front().second + "'/></update>");
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_named.push_back(nextId++);
+                toName.erase(toName.begin());
+            }
+            pollfd r{fd, POLLIN, 0};
+            if (::poll(&r, 1, 5) != 1)
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            in.append(buffer, size_t(n));
+            for (size_t at; (at = in.find("new=\"true\" name=\"", scanned)) != std::string::npos;) {
+                const size_t from = at + 17, to = in.find('"', from);
+                toName.emplace_back(now + std::chrono::milliseconds(m_nameMs), in.substr(from, to - from));
+                scanned = to;
+            }
+        }
+        ::close(fd);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_received = in;
+        m_gone = true;
+    }
+    const int m_nameMs;
+    int m_port = 0;
+    const int m_listen;
+    std::thread m_thread;
+    std::atomic<bool> m_stop = false;
+    std::mutex m_mutex;
+    std::string m_received;
+    std::vector<int> m_named;
+    bool m_gone = false;
+};
+
+// Closing while the renderer has yet to name the source we asked for (the sound changed once,
+// or twice): the closing waits, reading on, and every source that was named is deleted, so none
+// is left playing there.
+TEST(LinkClosing, ASourceBeingMadeIsWaitedForAndDeleted) {
+    std::vector<std::string> waves;
+    for (const char* name : {"/first.wav", "/second.wav", "/third.wav"}) {
+        waves.push_back(testenv::Root() + name);
+        testenv::WriteFile(waves.back(), wavfixture::ToneFile(4800, 1, 44100));
+    }
+    for (int changes : {1, 2}) {
+        SlowNamingRenderer renderer(300);
+        Told told;
+        rlink::RendererLink link(told);
+        link.Open({.host = "127.0.0.1", .port = renderer.Port()}, waves[0], 5, 0, 5);
+        ASSERT_TRUE(WaitUntil([&] { return link.SourceId() > 0; }, kAnswerMs)) << changes;
+        for (int i = 1; i <= changes; ++i)
+            link.SetSound(waves[i]);
+        link.Close();
+        EXPECT_EQ(link.State(), rlink::LinkState::Closed);
+        std::optional<std::string> received;
+        ASSERT_TRUE(WaitUntil([&] { return (received = renderer.Received()).has_value(); }, kAnswerMs));
+        const std::vector<int> named = renderer.Named();
+        EXPECT_GE(named.size(), 2u) << *received;
+        for (int id : named)
+            EXPECT_NE(received->find("<delete><source id=\"" + std::to_string(id) + "\"/></delete>"),
+                      std::string::npos)
+                << changes << ": source " << id << " was left\n"
+                << *received;
+        EXPECT_TRUE(told.failures.empty()) << told.failures.front();
+        EXPECT_EQ(told.states.back(), rlink::LinkState::Closed);
+    }
+}
+
+// Closing while the first answer is awaited, or while the next try is: the connection goes at
+// once, and no try, timeout or word to the owner comes after, though both would be due by then.
+TEST(LinkClosing, NothingOutlivesAClosingWhileConnectingOrRetrying) {
+    QTcpServer silent, leaving;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(leaving.listen(QHostAddress::LocalHost, 0));
+    std::vector<QTcpSocket*> silentPeers;
+    int leavingTries = 0;
+    QObject::connect(&silent, &QTcpServer::newConnection,
+                     [&] { silentPeers.push_back(silent.nextPendingConnection()); });
+    QObject::connect(&leaving, &QTcpServer::newConnection, [&] {
+        QTcpSocket* peer = leaving.nextPendingConnection();
+        ++leavingTries;
+        peer->write(QByteArray("<update/>\0", 10));
+        peer->flush();
+        peer->disconnectFromHost();
+    });
+    Told toldWaiting, toldRetrying;
+    rlink::RendererLink waiting(toldWaiting), retrying(toldRetrying);
+    waiting.Open({.host = "127.0.0.1", .port = silent.serverPort()}, {}, 0, 0, 0);
+    retrying.Open({.host = "127.0.0.1", .port = leaving.serverPort()}, {}, 0, 0, 0);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !silentPeers.empty() && retrying.State() == rlink::LinkState::Retrying; }, kAnswerMs));
+    EXPECT_EQ(waiting.State(), rlink::LinkState::Connecting);
+    waiting.Close();
+    retrying.Close();
+    const size_t toldBefore = toldWaiting.states.size() + toldRetrying.states.size();
+    WaitUntil([] { return false; }, rlink::RendererLink::kAnswerTimeoutMs + 500);
+    ASSERT_EQ(silentPeers.size(), 1u);
+    EXPECT_EQ(silentPeers[0]->state(), QAbstractSocket::UnconnectedState);
+    EXPECT_EQ(leavingTries, 1);
+    EXPECT_EQ(toldWaiting.states.back(), rlink::LinkState::Closed);
+    EXPECT_EQ(toldRetrying.states.back(), rlink::LinkState::Closed);
+    EXPECT_EQ(toldWaiting.states.size() + toldRetrying.states.size(), toldBefore);
+    EXPECT_TRUE(toldWaiting.failures.empty()) << toldWaiting.failures.front();
+    EXPECT_TRUE(toldRetrying.failures.empty()) << toldRetrying.failures.front();
+}
+
+// The pauses between tries after a loss, as the README gives them: 1 s, doubling to 10 s; a new
+// link starts again from 1 s.
+TEST(LinkConnection, ThePauseBetweenTriesDoublesFromOneSecondToTenAndANewLinkStartsAfresh) {
+    struct Deaf : rlink::IConnectionSink {
+        void OnMessage(const QByteArray&) override {}
+        void OnReadingPaused() override {}
+        void OnConnectionLost(rlink::Loss, const std::string&) override {}
+    } deaf;
+    rlink::Connection connection(deaf);
+    connection.Open("127.0.0.1", ssrtest::FreePort());
+    std::vector<int> pauses;
+    for (int i = 0; i < 6; ++i)
+        pauses.push_back(connection.RetryLater());
+    EXPECT_EQ(pauses, (std::vector<int>{1000, 2000, 4000, 8000, 10000, 10000}));
+    connection.Open("127.0.0.1", ssrtest::FreePort());
+    EXPECT_EQ(connection.RetryLater(), 1000);
+    connection.Close();
+}
+
+} // namespace
