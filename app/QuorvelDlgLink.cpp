@@ -85,7 +85,7 @@ void CQuorvelDlg::OpenLink(const rlink::LinkSettings& settings) {
     if (!m_pLinkHost)
         m_pLinkHost = new CLinkHost(*this);
     const bool hasSound = m_pSource && m_pSource->m_pBuffer3D;
-    m_pLinkHost->m_link.Open(settings, hasSound ? std::string(m_strLoadedWave) : std::string(), m_nPosX,
+    m_pLinkHost->m_link.Open(settings, hasSound ? std::string(m_strSoundPath) : std::string(), m_nPosX,
                              m_nPosY, m_nPosZ);
 }
 
@@ -100,7 +100,6 @@ void CQuorvelDlg::CloseLink() {
 }
 
 void CQuorvelDlg::SoundChanged(const std::string& path) {
-    m_strLoadedWave = path;
     m_bLocalMuted = false; // a new buffer starts playing
     if (m_pLinkHost)
         m_pLinkHost->m_link.SetSound(path);
