@@ -1,5 +1,7 @@
 #include "rlink/LinkMapping.h"
 
+#include "stage/Space.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -9,14 +11,14 @@
 namespace rlink {
 
 PlanePoint ToPlane(int x, int z, double metresPerUnit) {
-    return {x * metresPerUnit, (z - kListenerZ) * metresPerUnit};
+    return {x * metresPerUnit, (z - LISTENER_Z) * metresPerUnit};
 }
 
 namespace {
 int NearestUnit(double units) {
     if (std::isnan(units))
         return 0;
-    const double kept = std::clamp(units, -static_cast<double>(kRoomLimit), static_cast<double>(kRoomLimit));
+    const double kept = std::clamp(units, static_cast<double>(ROOM_MIN), static_cast<double>(ROOM_MAX));
     return static_cast<int>(std::lround(kept));
 }
 } // namespace
@@ -24,7 +26,7 @@ int NearestUnit(double units) {
 PlaneToSound FromPlane(PlanePoint p, double metresPerUnit) {
     if (!(metresPerUnit > 0))
         return {};
-    return {NearestUnit(p.x / metresPerUnit), NearestUnit(p.y / metresPerUnit + kListenerZ)};
+    return {NearestUnit(p.x / metresPerUnit), NearestUnit(p.y / metresPerUnit + LISTENER_Z)};
 }
 
 bool SamePlace(PlanePoint a, PlanePoint b) {

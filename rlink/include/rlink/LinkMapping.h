@@ -10,11 +10,6 @@
 
 namespace rlink {
 
-// Quorvel's listener stands this far behind the origin along Z.
-inline constexpr int kListenerZ = -5;
-// The room a position coming back from the renderer is kept in (sound units on each axis).
-inline constexpr int kRoomLimit = 60;
-
 struct PlanePoint {
     double x = 0; // metres to the right of the reference
     double y = 0; // metres ahead of it
@@ -24,7 +19,7 @@ struct PlanePoint {
 // The plane position of sound X and Z at `metresPerUnit`.
 PlanePoint ToPlane(int x, int z, double metresPerUnit);
 
-// Sound X and Z of a plane position: the nearest whole units, kept inside the room.
+// Sound X and Z of a plane position: the nearest whole units, kept inside the stage's room.
 struct PlaneToSound {
     int x = 0;
     int z = 0;
