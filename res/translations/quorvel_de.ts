@@ -8,8 +8,8 @@
         <translation>%1 lässt sich nicht lesen: %2</translation>
     </message>
     <message>
-        <source>The rate must be 44100 or 48000, not %1</source>
-        <translation>Die Abtastrate muss 44100 oder 48000 sein, nicht %1</translation>
+        <source>The rate must be %1 or %2, not %3</source>
+        <translation>Die Abtastrate muss %1 oder %2 sein, nicht %3</translation>
     </message>
     <message>
         <source>Headphones (HRTF) are not available at %1 Hz: %2</source>
@@ -939,12 +939,12 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
         <translation>Für Lautsprecher berechnen (Stereo-Panorama).</translation>
     </message>
     <message>
-        <source>The distance range: 30 (SMALL, the default), 40 or 50.</source>
-        <translation>Der Entfernungsbereich: 30 (KLEIN, die Vorgabe), 40 oder 50.</translation>
+        <source>The distance range: %1 (SMALL, the default), %2 or %3.</source>
+        <translation>Der Entfernungsbereich: %1 (KLEIN, die Vorgabe), %2 oder %3.</translation>
     </message>
     <message>
-        <source>The sample rate: 48000 (the default) or 44100.</source>
-        <translation>Die Abtastrate: 48000 (die Vorgabe) oder 44100.</translation>
+        <source>The sample rate: %1 (the default) or %2.</source>
+        <translation>Die Abtastrate: %1 (die Vorgabe) oder %2.</translation>
     </message>
     <message>
         <source>Keep PLAY&apos;s 50 ms steps instead of gliding between samples.</source>
@@ -983,12 +983,12 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
         <translation>Wählen Sie --headphones oder --speakers, nicht beides.</translation>
     </message>
     <message>
-        <source>--distance must be 30, 40 or 50, not %1.</source>
-        <translation>--distance muss 30, 40 oder 50 sein, nicht %1.</translation>
+        <source>--distance must be %1, %2 or %3, not %4.</source>
+        <translation>--distance muss %1, %2 oder %3 sein, nicht %4.</translation>
     </message>
     <message>
-        <source>--rate must be 44100 or 48000, not %1.</source>
-        <translation>--rate muss 44100 oder 48000 sein, nicht %1.</translation>
+        <source>--rate must be %1 or %2, not %3.</source>
+        <translation>--rate muss %1 oder %2 sein, nicht %3.</translation>
     </message>
     <message>
         <source>Render for headphones with the head-related data set in FILE.sofa (implies --headphones).</source>

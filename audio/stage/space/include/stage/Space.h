@@ -11,3 +11,5 @@ inline constexpr int ROOM_MIN = -60, ROOM_MAX = 60;
 
 // The size menu's ranges: LARGE, MIDDLE and SMALL (the start), all from a minimum of 0.
 inline constexpr float DISTANCE_LARGE = 50.0f, DISTANCE_MIDDLE = 40.0f, DISTANCE_SMALL = 30.0f;
+// The same, smallest (the default) first, as a bounce is offered them.
+inline constexpr float DISTANCE_PRESETS[] = {DISTANCE_SMALL, DISTANCE_MIDDLE, DISTANCE_LARGE};
