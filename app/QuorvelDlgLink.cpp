@@ -32,10 +32,10 @@ rlink::LinkSettings LoadLinkSettings() {
     s.beginGroup("link");
     d.host = s.value("host", QString::fromStdString(d.host)).toString().toStdString();
     const int port = s.value("port", d.port).toInt();
-    d.port = port >= 1 && port <= 65535 ? port : d.port;
+    d.port = rlink::IsLinkPort(port) ? port : d.port;
     d.sourceId = std::max(0, s.value("source", 0).toInt());
     const double scale = s.value("metresPerUnit", d.metresPerUnit).toDouble();
-    d.metresPerUnit = scale > 0 && scale <= 1000 ? scale : d.metresPerUnit;
+    d.metresPerUnit = rlink::IsLinkScale(scale) ? scale : d.metresPerUnit;
     d.muteLocal = s.value("muteLocal", d.muteLocal).toBool();
     if (d.host.empty())
         d.host = rlink::LinkSettings().host;

@@ -325,8 +325,8 @@ Auf und Ab wählen; ein Doppelklick bearbeitet den Eintrag.</translation>
         <translation>Geben Sie den Rechnernamen oder die Adresse des Renderers ein.</translation>
     </message>
     <message>
-        <source>Enter the metres per sound unit as a number above 0 and at most 1000.</source>
-        <translation>Geben Sie die Meter je Klangeinheit als Zahl über 0 und höchstens 1000 ein.</translation>
+        <source>Enter the metres per sound unit as a number above 0 and at most %1.</source>
+        <translation>Geben Sie die Meter je Klangeinheit als Zahl über 0 und höchstens %1 ein.</translation>
     </message>
 </context>
 <context>
@@ -1034,8 +1034,8 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
         <translation>„%1“ nennt keinen Rechner</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; is not a port number from 1 to 65535</source>
-        <translation>„%1“ ist keine Portnummer von 1 bis 65535</translation>
+        <source>&quot;%1&quot; is not a port number from %2 to %3</source>
+        <translation>„%1“ ist keine Portnummer von %2 bis %3</translation>
     </message>
 </context>
 <context>
