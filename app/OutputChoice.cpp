@@ -1,15 +1,10 @@
 #include "app/OutputChoice.h"
-
-#include <QSettings>
+#include "app/Preferences.h"
 
 namespace {
 constexpr const char* kKey = "sound/output";
 constexpr const char* kGlideKey = "sound/glide";
 constexpr const char* kHeadDataKey = "sound/hrtf";
-
-QSettings Preferences() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, "quorvel", "quorvel");
-}
 } // namespace
 
 QString OutputChoiceName(sound::OutputMode mode) {

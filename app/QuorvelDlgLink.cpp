@@ -3,13 +3,13 @@
 
 #include "app/LinkDlg.h"
 #include "app/LinkHost.h"
+#include "app/Preferences.h"
 #include "app/QuorvelDlg.h"
 #include "audio/AudioSource.h"
 #include "rlink/LinkMapping.h"
 
 #include "ui/prompt.h"
 
-#include <QSettings>
 #include <QTimer>
 
 void CLinkHost::OnRendererMoved(int x, int z) {
@@ -27,7 +27,7 @@ void CLinkHost::OnLinkFailed(const std::string& message) {
 }
 
 rlink::LinkSettings LoadLinkSettings() {
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, "quorvel", "quorvel");
+    QSettings s = Preferences();
     rlink::LinkSettings d;
     s.beginGroup("link");
     d.host = s.value("host", QString::fromStdString(d.host)).toString().toStdString();
@@ -43,7 +43,7 @@ rlink::LinkSettings LoadLinkSettings() {
 }
 
 void SaveLinkSettings(const rlink::LinkSettings& d) {
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, "quorvel", "quorvel");
+    QSettings s = Preferences();
     s.beginGroup("link");
     s.setValue("host", QString::fromStdString(d.host));
     s.setValue("port", d.port);
