@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "app/OutputChoice.h"
 #include "rlink/LinkMapping.h"
 #include "render/Bounce.h"
 #include "render/Layout.h"
@@ -44,9 +45,9 @@ const std::vector<QCommandLineOption>& BounceOptions() {
         {QStringLiteral("output"),
          QCoreApplication::translate("CommandLine", "The WAV file --render writes."),
          QStringLiteral("OUT.wav")},
-        {QStringLiteral("headphones"),
+        {OutputChoiceName(sound::OutputMode::Headphones),
          QCoreApplication::translate("CommandLine", "Render for headphones (HRTF).")},
-        {QStringLiteral("speakers"),
+        {OutputChoiceName(sound::OutputMode::Speakers),
          QCoreApplication::translate("CommandLine", "Render for speakers (stereo panning).")},
         {QStringLiteral("hrtf"),
          QCoreApplication::translate(
@@ -117,8 +118,11 @@ bool ReadBounceOptions(const QCommandLineParser& parser, CommandLineOptions& out
         error = QCoreApplication::translate("CommandLine", "--hrtf needs a .sofa file.");
         return false;
     }
-    const bool headphones = parser.isSet(QStringLiteral("headphones")) || !out.hrtf.isEmpty(),
-               speakers = parser.isSet(QStringLiteral("speakers"));
+    // --headphones and --speakers are named as the Output choices they stand for.
+    const QString headphonesName = OutputChoiceName(sound::OutputMode::Headphones),
+                  speakersName = OutputChoiceName(sound::OutputMode::Speakers);
+    const bool headphones = parser.isSet(headphonesName) || !out.hrtf.isEmpty(),
+               speakers = parser.isSet(speakersName);
     if (!out.hrtf.isEmpty() && speakers) {
         error = QCoreApplication::translate("CommandLine",
                                             "--hrtf is for headphones: it cannot go with --speakers.");
@@ -128,7 +132,7 @@ bool ReadBounceOptions(const QCommandLineParser& parser, CommandLineOptions& out
         error = QCoreApplication::translate("CommandLine", "Choose --headphones or --speakers, not both.");
         return false;
     }
-    out.ear = headphones ? QStringLiteral("headphones") : speakers ? QStringLiteral("speakers") : QString();
+    out.ear = headphones ? headphonesName : speakers ? speakersName : QString();
     const QString distance = parser.value(QStringLiteral("distance"));
     if (!IsChoice(distance, DISTANCE_PRESETS)) {
         error = QCoreApplication::translate("CommandLine", "--distance must be %1, %2 or %3, not %4.")
