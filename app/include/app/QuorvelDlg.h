@@ -165,7 +165,7 @@ public:
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;
     std::span<const EventSinkRow> GetEventSinkMap() const override;
 
-    // The work file: "<m_szWindowsDir>/a3dsave.tmp".
+    // The work file: A3D_WORK_FILE ("a3dsave.tmp") in m_szWindowsDir.
     std::string WorkFilePath() const;
 
     // Files handed in from the command line or by a later start, as OPEN (a .wav) or OPEN A3D
