@@ -1,14 +1,39 @@
 #include "CommandLine.h"
 
+#include "app/OutputChoice.h"
 #include "rlink/LinkMapping.h"
+#include "render/Bounce.h"
 #include "render/Layout.h"
+#include "stage/Space.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
+
+// An option's allowed values as its help shows them ("30|40|50"), and whether a value is one of
+// them written so.
+template <class T, size_t N> QString Choices(const T (&values)[N]) {
+    QStringList texts;
+    for (const T& v : values)
+        texts << QString::number(v);
+    return texts.join(u'|');
+}
+template <class T, size_t N> bool IsChoice(const QString& text, const T (&values)[N]) {
+    return std::ranges::any_of(values, [&text](const T& v) { return QString::number(v) == text; });
+}
+// The texts below name each distance and each rate.
+static_assert(std::size(DISTANCE_PRESETS) == 3 && std::size(render::BOUNCE_RATES) == 2);
+QString Distance(int i) {
+    return QString::number(DISTANCE_PRESETS[i]);
+}
+QString Rate(int i) {
+    return QString::number(render::BOUNCE_RATES[i]);
+}
 
 // The bounce's options; the first is --render, the rest mean nothing without it.
 const std::vector<QCommandLineOption>& BounceOptions() {
@@ -20,9 +45,9 @@ const std::vector<QCommandLineOption>& BounceOptions() {
         {QStringLiteral("output"),
          QCoreApplication::translate("CommandLine", "The WAV file --render writes."),
          QStringLiteral("OUT.wav")},
-        {QStringLiteral("headphones"),
+        {OutputChoiceName(sound::OutputMode::Headphones),
          QCoreApplication::translate("CommandLine", "Render for headphones (HRTF).")},
-        {QStringLiteral("speakers"),
+        {OutputChoiceName(sound::OutputMode::Speakers),
          QCoreApplication::translate("CommandLine", "Render for speakers (stereo panning).")},
         {QStringLiteral("hrtf"),
          QCoreApplication::translate(
@@ -30,11 +55,13 @@ const std::vector<QCommandLineOption>& BounceOptions() {
              "Render for headphones with the head-related data set in FILE.sofa (implies --headphones)."),
          QStringLiteral("FILE.sofa")},
         {QStringLiteral("distance"),
-         QCoreApplication::translate("CommandLine", "The distance range: 30 (SMALL, the default), 40 or 50."),
-         QStringLiteral("30|40|50"), QStringLiteral("30")},
+         QCoreApplication::translate("CommandLine", "The distance range: %1 (SMALL, the default), %2 or %3.")
+             .arg(Distance(0), Distance(1), Distance(2)),
+         Choices(DISTANCE_PRESETS), QString::number(DISTANCE_PRESETS[0])},
         {QStringLiteral("rate"),
-         QCoreApplication::translate("CommandLine", "The sample rate: 48000 (the default) or 44100."),
-         QStringLiteral("48000|44100"), QStringLiteral("48000")},
+         QCoreApplication::translate("CommandLine", "The sample rate: %1 (the default) or %2.")
+             .arg(Rate(0), Rate(1)),
+         Choices(render::BOUNCE_RATES), QString::number(render::BOUNCE_RATES[0])},
         {QStringLiteral("step"),
          QCoreApplication::translate("CommandLine",
                                      "Keep PLAY's 50 ms steps instead of gliding between samples.")},
@@ -91,8 +118,11 @@ bool ReadBounceOptions(const QCommandLineParser& parser, CommandLineOptions& out
         error = QCoreApplication::translate("CommandLine", "--hrtf needs a .sofa file.");
         return false;
     }
-    const bool headphones = parser.isSet(QStringLiteral("headphones")) || !out.hrtf.isEmpty(),
-               speakers = parser.isSet(QStringLiteral("speakers"));
+    // --headphones and --speakers are named as the Output choices they stand for.
+    const QString headphonesName = OutputChoiceName(sound::OutputMode::Headphones),
+                  speakersName = OutputChoiceName(sound::OutputMode::Speakers);
+    const bool headphones = parser.isSet(headphonesName) || !out.hrtf.isEmpty(),
+               speakers = parser.isSet(speakersName);
     if (!out.hrtf.isEmpty() && speakers) {
         error = QCoreApplication::translate("CommandLine",
                                             "--hrtf is for headphones: it cannot go with --speakers.");
@@ -102,18 +132,19 @@ bool ReadBounceOptions(const QCommandLineParser& parser, CommandLineOptions& out
         error = QCoreApplication::translate("CommandLine", "Choose --headphones or --speakers, not both.");
         return false;
     }
-    out.ear = headphones ? QStringLiteral("headphones") : speakers ? QStringLiteral("speakers") : QString();
+    out.ear = headphones ? headphonesName : speakers ? speakersName : QString();
     const QString distance = parser.value(QStringLiteral("distance"));
-    if (distance != u"30" && distance != u"40" && distance != u"50") {
-        error = QCoreApplication::translate("CommandLine", "--distance must be 30, 40 or 50, not %1.")
-                    .arg(distance);
+    if (!IsChoice(distance, DISTANCE_PRESETS)) {
+        error = QCoreApplication::translate("CommandLine", "--distance must be %1, %2 or %3, not %4.")
+                    .arg(Distance(0), Distance(1), Distance(2), distance);
         return false;
     }
     out.distance = distance.toInt();
     const QString rate = parser.value(QStringLiteral("rate"));
-    if (rate != u"44100" && rate != u"48000") {
-        error =
-            QCoreApplication::translate("CommandLine", "--rate must be 44100 or 48000, not %1.").arg(rate);
+    if (!IsChoice(rate, render::BOUNCE_RATES)) {
+        // The rates in rising order.
+        error = QCoreApplication::translate("CommandLine", "--rate must be %1 or %2, not %3.")
+                    .arg(Rate(1), Rate(0), rate);
         return false;
     }
     out.rate = rate.toInt();

@@ -1,13 +1,8 @@
 #include "app/LayoutChoice.h"
-
-#include <QSettings>
+#include "app/Preferences.h"
 
 namespace {
 constexpr const char* kKey = "sound/layout";
-
-QSettings Preferences() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, "quorvel", "quorvel");
-}
 } // namespace
 
 // An unknown or missing value is stereo, as the export was before it had a choice.

@@ -50,7 +50,7 @@ void CLinkDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, IDC_HOST, host);
     int port = m_settings.port;
     DDX_Text(pDX, IDC_PORT, port);
-    DDV_MinMaxInt(pDX, port, 1, 65535);
+    DDV_MinMaxInt(pDX, port, rlink::LINK_PORT_MIN, rlink::LINK_PORT_MAX);
     int drive = m_settings.sourceId > 0 ? 1 : 0;
     DDX_Radio(pDX, IDC_DRIVE_NEW, drive);
     int sourceId = m_settings.sourceId;
@@ -80,7 +80,8 @@ void CLinkDlg::DoDataExchange(CDataExchange* pDX) {
     if (!scale) {
         pDX->PrepareEditCtrl(IDC_SCALE);
         Refuse(pDX, QCoreApplication::translate(
-                        "CLinkDlg", "Enter the metres per sound unit as a number above 0 and at most 1000.")
+                        "CLinkDlg", "Enter the metres per sound unit as a number above 0 and at most %1.")
+                        .arg(rlink::LINK_SCALE_MAX)
                         .toStdString());
     }
     DDX_Check(pDX, IDC_MUTE, mute);

@@ -1,15 +1,10 @@
 #include "app/OutputChoice.h"
-
-#include <QSettings>
+#include "app/Preferences.h"
 
 namespace {
 constexpr const char* kKey = "sound/output";
 constexpr const char* kGlideKey = "sound/glide";
 constexpr const char* kHeadDataKey = "sound/hrtf";
-
-QSettings Preferences() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, "quorvel", "quorvel");
-}
 } // namespace
 
 QString OutputChoiceName(sound::OutputMode mode) {
@@ -24,14 +19,17 @@ QString OutputChoiceName(sound::OutputMode mode) {
     return "configured";
 }
 
+std::optional<sound::OutputMode> OutputChoiceNamed(const QString& name) {
+    for (sound::OutputMode mode :
+         {sound::OutputMode::Configured, sound::OutputMode::Headphones, sound::OutputMode::Speakers})
+        if (name == OutputChoiceName(mode))
+            return mode;
+    return std::nullopt;
+}
+
 // An unknown or missing value is the default: OpenAL Soft's own settings decide.
 sound::OutputMode LoadOutputChoice() {
-    const QString name = Preferences().value(kKey).toString();
-    if (name == "headphones")
-        return sound::OutputMode::Headphones;
-    if (name == "speakers")
-        return sound::OutputMode::Speakers;
-    return sound::OutputMode::Configured;
+    return OutputChoiceNamed(Preferences().value(kKey).toString()).value_or(sound::OutputMode::Configured);
 }
 
 void SaveOutputChoice(sound::OutputMode mode) {

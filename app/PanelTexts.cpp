@@ -1,6 +1,7 @@
 #include "app/PanelTexts.h"
 
 #include "app/QuorvelDlg.h"
+#include "stage/Space.h"
 #include "ui/accessible.h"
 #include "ui/wnd.h"
 
@@ -110,7 +111,7 @@ void DescribePanel(CQuorvelDlg& dlg) {
         void (CQuorvelDlg::*step)(long, long) = name[0] == 'X'   ? &CQuorvelDlg::OnSwitch1022Event
                                                 : name[0] == 'Y' ? &CQuorvelDlg::OnSwitch1023Event
                                                                  : &CQuorvelDlg::OnSwitch1024Event;
-        return ui::AccessibleAxis{pad + " " + name, -60, 60, [&dlg, value] { return dlg.*value; },
+        return ui::AccessibleAxis{pad + " " + name, ROOM_MIN, ROOM_MAX, [&dlg, value] { return dlg.*value; },
                                   [&dlg, step](int v) { (dlg.*step)(0, v); }};
     };
     for (const auto& p : pads)

@@ -52,7 +52,7 @@ void CQuorvelDlg::MoveSound(int x, int y, int z) {
 }
 
 std::string CQuorvelDlg::WorkFilePath() const {
-    return m_szWindowsDir + "/a3dsave.tmp";
+    return m_szWindowsDir + "/" + A3D_WORK_FILE;
 }
 
 int CQuorvelDlg::OnCreate() {

@@ -3,13 +3,13 @@
 
 #include "app/LinkDlg.h"
 #include "app/LinkHost.h"
+#include "app/Preferences.h"
 #include "app/QuorvelDlg.h"
 #include "audio/AudioSource.h"
 #include "rlink/LinkMapping.h"
 
 #include "ui/prompt.h"
 
-#include <QSettings>
 #include <QTimer>
 
 void CLinkHost::OnRendererMoved(int x, int z) {
@@ -27,15 +27,15 @@ void CLinkHost::OnLinkFailed(const std::string& message) {
 }
 
 rlink::LinkSettings LoadLinkSettings() {
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, "quorvel", "quorvel");
+    QSettings s = Preferences();
     rlink::LinkSettings d;
     s.beginGroup("link");
     d.host = s.value("host", QString::fromStdString(d.host)).toString().toStdString();
     const int port = s.value("port", d.port).toInt();
-    d.port = port >= 1 && port <= 65535 ? port : d.port;
+    d.port = rlink::IsLinkPort(port) ? port : d.port;
     d.sourceId = std::max(0, s.value("source", 0).toInt());
     const double scale = s.value("metresPerUnit", d.metresPerUnit).toDouble();
-    d.metresPerUnit = scale > 0 && scale <= 1000 ? scale : d.metresPerUnit;
+    d.metresPerUnit = rlink::IsLinkScale(scale) ? scale : d.metresPerUnit;
     d.muteLocal = s.value("muteLocal", d.muteLocal).toBool();
     if (d.host.empty())
         d.host = rlink::LinkSettings().host;
@@ -43,7 +43,7 @@ rlink::LinkSettings LoadLinkSettings() {
 }
 
 void SaveLinkSettings(const rlink::LinkSettings& d) {
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, "quorvel", "quorvel");
+    QSettings s = Preferences();
     s.beginGroup("link");
     s.setValue("host", QString::fromStdString(d.host));
     s.setValue("port", d.port);
@@ -85,7 +85,7 @@ void CQuorvelDlg::OpenLink(const rlink::LinkSettings& settings) {
     if (!m_pLinkHost)
         m_pLinkHost = new CLinkHost(*this);
     const bool hasSound = m_pSource && m_pSource->m_pBuffer3D;
-    m_pLinkHost->m_link.Open(settings, hasSound ? std::string(m_strLoadedWave) : std::string(), m_nPosX,
+    m_pLinkHost->m_link.Open(settings, hasSound ? std::string(m_strSoundPath) : std::string(), m_nPosX,
                              m_nPosY, m_nPosZ);
 }
 
@@ -100,7 +100,6 @@ void CQuorvelDlg::CloseLink() {
 }
 
 void CQuorvelDlg::SoundChanged(const std::string& path) {
-    m_strLoadedWave = path;
     m_bLocalMuted = false; // a new buffer starts playing
     if (m_pLinkHost)
         m_pLinkHost->m_link.SetSound(path);

@@ -10,9 +10,8 @@ int RunRender(const CommandLineOptions& o) {
     r.pathFile = o.render.toStdString();
     r.output = o.output.toStdString();
     // Without --headphones or --speakers, the window menu's Output choice applies.
-    r.settings.output = o.ear == u"headphones" ? sound::OutputMode::Headphones
-                        : o.ear == u"speakers" ? sound::OutputMode::Speakers
-                                               : LoadOutputChoice();
+    const std::optional<sound::OutputMode> ear = OutputChoiceNamed(o.ear);
+    r.settings.output = ear ? *ear : LoadOutputChoice();
     // Without --hrtf, the data set the window menu remembers.
     if (r.settings.output != sound::OutputMode::Speakers)
         r.settings.hrtf = (o.hrtf.isEmpty() ? LoadHeadDataChoice() : o.hrtf).toStdString();

@@ -1,6 +1,7 @@
 #include "panelctl/PadPath.h"
 
 #include "panelctl/PadGrid.h"
+#include "stage/Space.h"
 
 #include <algorithm>
 #include <charconv>
@@ -19,12 +20,12 @@ bool Whole(std::string_view s, int& out) {
     const auto [end, ec] = std::from_chars(begin, s.data() + s.size(), v);
     if (ec == std::errc::result_out_of_range) {
         // Far beyond the room either way: the sign says which edge.
-        out = s.find('-') == std::string_view::npos ? 60 : -60;
+        out = s.find('-') == std::string_view::npos ? ROOM_MAX : ROOM_MIN;
         return end == s.data() + s.size();
     }
     if (ec != std::errc() || end != s.data() + s.size())
         return false;
-    out = static_cast<int>(std::clamp<long long>(v, -60, 60));
+    out = static_cast<int>(std::clamp<long long>(v, ROOM_MIN, ROOM_MAX));
     return true;
 }
 

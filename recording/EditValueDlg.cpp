@@ -1,15 +1,16 @@
 #include "EditValueDlg.h"
 
 #include "EditorTexts.h"
+#include "stage/Space.h"
 
 void CEditValueDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Text(pDX, IDC_VALUE_X, m_nX);
-    DDV_MinMaxInt(pDX, m_nX, -60, 60);
+    DDV_MinMaxInt(pDX, m_nX, ROOM_MIN, ROOM_MAX);
     DDX_Text(pDX, IDC_VALUE_Y, m_nY);
-    DDV_MinMaxInt(pDX, m_nY, -60, 60);
+    DDV_MinMaxInt(pDX, m_nY, ROOM_MIN, ROOM_MAX);
     DDX_Text(pDX, IDC_VALUE_Z, m_nZ);
-    DDV_MinMaxInt(pDX, m_nZ, -60, 60);
+    DDV_MinMaxInt(pDX, m_nZ, ROOM_MIN, ROOM_MAX);
 }
 
 bool CEditValueDlg::OnInitDialog() {

@@ -1,5 +1,6 @@
 #include "Leftovers.h"
 
+#include "recording/WorkFile.h"
 #include "win/files.h"
 
 #include <algorithm>
@@ -20,9 +21,10 @@ namespace fs = std::filesystem;
 
 constexpr size_t kFoldersKept = 32;
 constexpr size_t kRandomPart = 6; // the temporary's random end, as mkstemp makes it
+constexpr const char* kFolderList = "write-folders";
 
 std::string FolderList(const std::string& stateDir) {
-    return stateDir + "/write-folders";
+    return stateDir + "/" + kFolderList;
 }
 
 std::vector<std::string> ReadFolders(const std::string& stateDir) {
@@ -100,8 +102,8 @@ void NoteWriteFolder(const std::string& stateDir, const std::string& file) {
 
 void Remove(const std::string& stateDir) {
     Sweep(stateDir,
-          [](const std::string& target) { return target == "a3dsave.tmp" || target == "write-folders"; });
-    Sweep(fs::path(stateDir) / "recovered", EndsWithA3d);
+          [](const std::string& target) { return target == A3D_WORK_FILE || target == kFolderList; });
+    Sweep(fs::path(stateDir) / RECOVERED_FOLDER, EndsWithA3d);
     for (const std::string& folder : ReadFolders(stateDir))
         Sweep(folder, EndsWithA3d);
 }

@@ -7,6 +7,9 @@
 
 namespace leftovers {
 
+// The state folder's folder of paths kept from an earlier session.
+inline constexpr const char* RECOVERED_FOLDER = "recovered";
+
 // Notes the folder of `file` before a path is written there.
 void NoteWriteFolder(const std::string& stateDir, const std::string& file);
 

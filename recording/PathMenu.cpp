@@ -2,6 +2,7 @@
 // half, normal or double speed), both kept for the next start; and PLAY's tick when it loops or
 // runs at another speed.
 
+#include "app/Preferences.h"
 #include "app/QuorvelDlg.h"
 #include "audio/AudioSource.h"
 #include "recording/PathPlayback.h"
@@ -9,15 +10,11 @@
 #include "win/profile.h"
 
 #include <QCoreApplication>
-#include <QSettings>
 
 #include <cmath>
 
 namespace {
 
-QSettings Preferences() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, "quorvel", "quorvel");
-}
 constexpr const char* kShowPathKey = "view/showPath";
 constexpr const char* kOrderKey = "playback/order";
 constexpr const char* kSpeedKey = "playback/speed";

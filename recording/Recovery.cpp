@@ -109,7 +109,8 @@ bool CQuorvelDlg::KeepRecoveredPath() {
     const std::string work = WorkFilePath();
     if (ReadSample(work, 0).empty())
         return true;
-    const fs::path folder = fs::path(static_cast<const std::string&>(m_szWindowsDir)) / "recovered";
+    const fs::path folder =
+        fs::path(static_cast<const std::string&>(m_szWindowsDir)) / leftovers::RECOVERED_FOLDER;
     std::error_code ec;
     fs::create_directories(folder, ec);
     const std::string stamp = Stamp();

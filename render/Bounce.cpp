@@ -54,9 +54,12 @@ public:
     }
 
     bool Open(const std::string& soundFile, const BounceSettings& s, std::string& error) {
-        if (s.rate != 44100 && s.rate != 48000) {
-            error = QCoreApplication::translate("Bounce", "The rate must be 44100 or 48000, not %1")
-                        .arg(s.rate)
+        if (!IsBounceRate(s.rate)) {
+            // The rates in rising order.
+            static_assert(std::size(BOUNCE_RATES) == 2);
+            error = QCoreApplication::translate("Bounce", "The rate must be %1 or %2, not %3")
+                        .arg(QString::number(BOUNCE_RATES[1]), QString::number(BOUNCE_RATES[0]),
+                             QString::number(s.rate))
                         .toStdString();
             return false;
         }

@@ -1,5 +1,7 @@
 #include "rlink/LinkMapping.h"
 
+#include "stage/Space.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -9,14 +11,14 @@
 namespace rlink {
 
 PlanePoint ToPlane(int x, int z, double metresPerUnit) {
-    return {x * metresPerUnit, (z - kListenerZ) * metresPerUnit};
+    return {x * metresPerUnit, (z - LISTENER_Z) * metresPerUnit};
 }
 
 namespace {
 int NearestUnit(double units) {
     if (std::isnan(units))
         return 0;
-    const double kept = std::clamp(units, -static_cast<double>(kRoomLimit), static_cast<double>(kRoomLimit));
+    const double kept = std::clamp(units, static_cast<double>(ROOM_MIN), static_cast<double>(ROOM_MAX));
     return static_cast<int>(std::lround(kept));
 }
 } // namespace
@@ -24,7 +26,7 @@ int NearestUnit(double units) {
 PlaneToSound FromPlane(PlanePoint p, double metresPerUnit) {
     if (!(metresPerUnit > 0))
         return {};
-    return {NearestUnit(p.x / metresPerUnit), NearestUnit(p.y / metresPerUnit + kListenerZ)};
+    return {NearestUnit(p.x / metresPerUnit), NearestUnit(p.y / metresPerUnit + LISTENER_Z)};
 }
 
 bool SamePlace(PlanePoint a, PlanePoint b) {
@@ -62,10 +64,15 @@ std::optional<HostPort> ParseHostPort(const std::string& text, std::string* erro
         return fail(QT_TRANSLATE_NOOP("LinkMapping", "\"%1\" names no host"), text);
     int port = 0;
     const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
-    if (portText.empty() || ec != std::errc() || end != portText.data() + portText.size() || port < 1 ||
-        port > 65535)
-        return fail(QT_TRANSLATE_NOOP("LinkMapping", "\"%1\" is not a port number from 1 to 65535"),
-                    portText);
+    if (portText.empty() || ec != std::errc() || end != portText.data() + portText.size() ||
+        !IsLinkPort(port)) {
+        if (error)
+            *error = QCoreApplication::translate("LinkMapping", "\"%1\" is not a port number from %2 to %3")
+                         .arg(QString::fromStdString(portText), QString::number(LINK_PORT_MIN),
+                              QString::number(LINK_PORT_MAX))
+                         .toStdString();
+        return std::nullopt;
+    }
     hp.port = port;
     return hp;
 }
@@ -79,7 +86,7 @@ std::optional<double> ParseScale(const std::string& text) {
     while (e > b && e[-1] == ' ')
         --e;
     const auto [end, ec] = std::from_chars(b, e, v);
-    if (b == e || ec != std::errc() || end != e || !std::isfinite(v) || v <= 0 || v > 1000)
+    if (b == e || ec != std::errc() || end != e || !std::isfinite(v) || !IsLinkScale(v))
         return std::nullopt;
     return v;
 }

@@ -8,8 +8,8 @@
         <translation>%1 lässt sich nicht lesen: %2</translation>
     </message>
     <message>
-        <source>The rate must be 44100 or 48000, not %1</source>
-        <translation>Die Abtastrate muss 44100 oder 48000 sein, nicht %1</translation>
+        <source>The rate must be %1 or %2, not %3</source>
+        <translation>Die Abtastrate muss %1 oder %2 sein, nicht %3</translation>
     </message>
     <message>
         <source>Headphones (HRTF) are not available at %1 Hz: %2</source>
@@ -325,8 +325,8 @@ Auf und Ab wählen; ein Doppelklick bearbeitet den Eintrag.</translation>
         <translation>Geben Sie den Rechnernamen oder die Adresse des Renderers ein.</translation>
     </message>
     <message>
-        <source>Enter the metres per sound unit as a number above 0 and at most 1000.</source>
-        <translation>Geben Sie die Meter je Klangeinheit als Zahl über 0 und höchstens 1000 ein.</translation>
+        <source>Enter the metres per sound unit as a number above 0 and at most %1.</source>
+        <translation>Geben Sie die Meter je Klangeinheit als Zahl über 0 und höchstens %1 ein.</translation>
     </message>
 </context>
 <context>
@@ -939,12 +939,12 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
         <translation>Für Lautsprecher berechnen (Stereo-Panorama).</translation>
     </message>
     <message>
-        <source>The distance range: 30 (SMALL, the default), 40 or 50.</source>
-        <translation>Der Entfernungsbereich: 30 (KLEIN, die Vorgabe), 40 oder 50.</translation>
+        <source>The distance range: %1 (SMALL, the default), %2 or %3.</source>
+        <translation>Der Entfernungsbereich: %1 (KLEIN, die Vorgabe), %2 oder %3.</translation>
     </message>
     <message>
-        <source>The sample rate: 48000 (the default) or 44100.</source>
-        <translation>Die Abtastrate: 48000 (die Vorgabe) oder 44100.</translation>
+        <source>The sample rate: %1 (the default) or %2.</source>
+        <translation>Die Abtastrate: %1 (die Vorgabe) oder %2.</translation>
     </message>
     <message>
         <source>Keep PLAY&apos;s 50 ms steps instead of gliding between samples.</source>
@@ -983,12 +983,12 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
         <translation>Wählen Sie --headphones oder --speakers, nicht beides.</translation>
     </message>
     <message>
-        <source>--distance must be 30, 40 or 50, not %1.</source>
-        <translation>--distance muss 30, 40 oder 50 sein, nicht %1.</translation>
+        <source>--distance must be %1, %2 or %3, not %4.</source>
+        <translation>--distance muss %1, %2 oder %3 sein, nicht %4.</translation>
     </message>
     <message>
-        <source>--rate must be 44100 or 48000, not %1.</source>
-        <translation>--rate muss 44100 oder 48000 sein, nicht %1.</translation>
+        <source>--rate must be %1 or %2, not %3.</source>
+        <translation>--rate muss %1 oder %2 sein, nicht %3.</translation>
     </message>
     <message>
         <source>Render for headphones with the head-related data set in FILE.sofa (implies --headphones).</source>
@@ -1034,8 +1034,8 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
         <translation>„%1“ nennt keinen Rechner</translation>
     </message>
     <message>
-        <source>&quot;%1&quot; is not a port number from 1 to 65535</source>
-        <translation>„%1“ ist keine Portnummer von 1 bis 65535</translation>
+        <source>&quot;%1&quot; is not a port number from %2 to %3</source>
+        <translation>„%1“ ist keine Portnummer von %2 bis %3</translation>
     </message>
 </context>
 <context>

@@ -6,7 +6,9 @@
 // and <name>.labels.json: where each label went and in which type.
 //   panelart --desktop-icons <folder>     (16.png .. 256.png and quorvel.svg)
 
+#include "panelctl/PanelClassIds.h"
 #include "ui/template.h"
+#include "zarnbutton/ZarnButtonIds.h"
 
 #include <QFile>
 #include <QFont>
@@ -95,10 +97,14 @@ struct Label {
 constexpr int kKeyLabelLeft = 427;
 constexpr int kKeyLabelRight = 490;
 
-constexpr const char* kPad = "{7C41E2B5-3A90-4D6E-A1F3-5E28B9C04D17}";
-constexpr const char* kKey = "{9E06D3A8-41B7-4C25-B8E9-0F7A2C61D543}";
-constexpr const char* kReadOut = "{2B8F5C14-6E3D-4A91-9C07-D4E1B8A26F30}";
-constexpr const char* kToggle = "{C5A31F70-8D04-4B6A-9E15-3B7D02F8E961}";
+// The controls' classes as the template writes them (upper case, in braces).
+QString ClassText(const CLSID& clsid) {
+    return QString::fromStdString(ole::GuidToString(clsid));
+}
+const QString kPad = ClassText(panelctl::CLSID_Padrix);
+const QString kKey = ClassText(panelctl::CLSID_VornButton);
+const QString kReadOut = ClassText(panelctl::CLSID_Vorntext);
+const QString kToggle = ClassText(CLSID_ZarnButtonCtrl);
 
 std::vector<Label> LayOut(const std::vector<Placed>& items) {
     std::vector<Label> out;

@@ -145,7 +145,6 @@ public:
     // Made by OpenLink, deleted by CloseLink (and so with the window).
     CLinkHost* m_pLinkHost = nullptr;
     bool m_bLocalMuted = false;
-    CString m_strLoadedWave; // the WAV the local sound plays (empty when none)
     CString m_strBaseTitle;
 
     // Window messages (public so tests can drive the handlers as the framework does)
@@ -166,7 +165,7 @@ public:
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;
     std::span<const EventSinkRow> GetEventSinkMap() const override;
 
-    // The work file: "<m_szWindowsDir>/a3dsave.tmp".
+    // The work file: A3D_WORK_FILE ("a3dsave.tmp") in m_szWindowsDir.
     std::string WorkFilePath() const;
 
     // Files handed in from the command line or by a later start, as OPEN (a .wav) or OPEN A3D
@@ -245,8 +244,10 @@ public:
     // the window is up (the command line's FILE).
     std::string m_strSavedPath;
     std::string m_strPendingFile;
-    // And the window menu's Output submenu and the sound playing now
-    // (what an export moves along the path).
+    // And the window menu's Output submenu and the sound loaded now (empty when none): what an
+    // export moves along the path and what the renderer link plays. It is not always the one last
+    // chosen (`m_szWavePath`, which a recording names): an .a3d file loads the sound it names,
+    // and a chosen file that fails to load leaves no sound.
     CMenu m_menuOutput;
     CString m_strSoundPath;
     // PLAY: the path read when it was pressed, and when its first sample is reached; between two

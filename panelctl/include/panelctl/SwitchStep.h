@@ -2,14 +2,17 @@
 // How a value switch steps under the user's hand: one unit per arrow click, key or wheel notch,
 // kept inside the switch's range; a value the host set outside the range is shown as it is.
 
+#include "stage/Space.h"
+
 #include <cstdint>
 #include <optional>
 
 namespace panelctl {
 
+// The switches step through the room, one axis each.
 struct SwitchRange {
-    int32_t min = -60;
-    int32_t max = 60;
+    int32_t min = ROOM_MIN;
+    int32_t max = ROOM_MAX;
 };
 
 // The value after `steps` (positive: up) from `value`, or nullopt when the step changes nothing

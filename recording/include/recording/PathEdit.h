@@ -4,6 +4,7 @@
 // the list's texts ("-05 012 060 "); an entry an edit does not change keeps its bytes.
 
 #include "recording/WorkFile.h"
+#include "stage/Space.h"
 
 #include <cstddef>
 #include <string>
@@ -11,8 +12,7 @@
 
 namespace pathedit {
 
-// Every value an edit writes lies in the room.
-inline constexpr int ROOM_MIN = -60, ROOM_MAX = 60;
+// Every value an edit writes lies in the room (ROOM_MIN to ROOM_MAX).
 // The smoothing window: an odd number of samples in this range.
 inline constexpr int SMOOTH_MIN = 3, SMOOTH_MAX = 41;
 bool IsSmoothWindow(int n);

@@ -10,6 +10,8 @@ inline constexpr const char* A3D_SECTION_PATHNAME = "PathName";
 inline constexpr const char* A3D_KEY_PATHNAME = "PN";
 inline constexpr const char* A3D_SECTION_POSITIONS = "A3dRecPos";
 inline constexpr const char* A3D_EXTENSION = ".a3d";
+// The work file, in the program's state folder: the path being recorded, played and edited.
+inline constexpr const char* A3D_WORK_FILE = "a3dsave.tmp";
 // Sample values are read into a buffer of this size, so at most 254 characters of one count.
 inline constexpr unsigned A3D_VALUE_BUFFER = 255;
 // The sound's path is read into a buffer of this size: it is taken whole up to 4095 bytes, since a

@@ -5,7 +5,9 @@
 #include "recording/WorkFile.h"
 #include "render/Layout.h"
 #include "sound/output.h"
+#include "stage/Space.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -14,10 +16,16 @@
 
 namespace render {
 
+// The sample rates a bounce writes at, the default first.
+inline constexpr int BOUNCE_RATES[] = {48000, 44100};
+inline bool IsBounceRate(int rate) {
+    return std::ranges::count(BOUNCE_RATES, rate) > 0;
+}
+
 struct BounceSettings {
     sound::OutputMode output = sound::OutputMode::Configured;
-    float maxDistance = 30.0f; // the distance preset: 30, 40 or 50
-    int rate = 48000;
+    float maxDistance = DISTANCE_SMALL; // one of DISTANCE_PRESETS
+    int rate = BOUNCE_RATES[0];
     // Keep the position for each whole 50 ms sample, as PLAY does, instead of gliding.
     bool step = false;
     // Stereo follows `output`; the other layouts mix for their speakers or encode Ambisonics.

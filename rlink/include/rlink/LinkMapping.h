@@ -10,11 +10,6 @@
 
 namespace rlink {
 
-// Quorvel's listener stands this far behind the origin along Z.
-inline constexpr int kListenerZ = -5;
-// The room a position coming back from the renderer is kept in (sound units on each axis).
-inline constexpr int kRoomLimit = 60;
-
 struct PlanePoint {
     double x = 0; // metres to the right of the reference
     double y = 0; // metres ahead of it
@@ -24,7 +19,7 @@ struct PlanePoint {
 // The plane position of sound X and Z at `metresPerUnit`.
 PlanePoint ToPlane(int x, int z, double metresPerUnit);
 
-// Sound X and Z of a plane position: the nearest whole units, kept inside the room.
+// Sound X and Z of a plane position: the nearest whole units, kept inside the stage's room.
 struct PlaneToSound {
     int x = 0;
     int z = 0;
@@ -35,6 +30,17 @@ PlaneToSound FromPlane(PlanePoint p, double metresPerUnit);
 // True when two plane positions are the same within what the renderer's number printing keeps.
 bool SamePlace(PlanePoint a, PlanePoint b);
 
+// The ports a renderer may listen on, and the scales a link takes: metres per sound unit, above
+// zero and at most LINK_SCALE_MAX.
+inline constexpr int LINK_PORT_MIN = 1, LINK_PORT_MAX = 65535;
+inline constexpr double LINK_SCALE_MAX = 1000;
+inline bool IsLinkPort(int port) {
+    return port >= LINK_PORT_MIN && port <= LINK_PORT_MAX;
+}
+inline bool IsLinkScale(double metresPerUnit) {
+    return metresPerUnit > 0 && metresPerUnit <= LINK_SCALE_MAX;
+}
+
 // "host:port" or "[v6-address]:port" split; nullopt with `error` set when it is not one.
 struct HostPort {
     std::string host;
@@ -42,7 +48,7 @@ struct HostPort {
 };
 std::optional<HostPort> ParseHostPort(const std::string& text, std::string* error);
 
-// A scale a user typed ("0.1"): a finite number above zero and at most 1000; nullopt otherwise.
+// A scale a user typed ("0.1"): a finite number that IsLinkScale takes; nullopt otherwise.
 std::optional<double> ParseScale(const std::string& text);
 
 } // namespace rlink

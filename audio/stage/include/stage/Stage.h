@@ -1,11 +1,10 @@
 #pragma once
 // The one stage the sound is heard on, live and in a bounce: where the listener stands, how the
-// source is set up, how far it carries. Plain calls on the sound layer, no widgets.
+// source is set up, how far it carries (the numbers in stage/Space.h). Plain calls on the sound
+// layer, no widgets.
 
 #include "sound/dsound.h"
-
-// The listener stands this far behind the origin, facing +Z.
-inline constexpr float LISTENER_Z = -5.0f;
+#include "stage/Space.h"
 
 // Rolloff 0.1, no Doppler; the zero orientation keeps the layer's default facing. Results are
 // not examined.
@@ -16,9 +15,6 @@ inline void PlaceListener(IDirectSound3DListener* l) {
     l->SetRolloffFactor(0.1f, DS3D_IMMEDIATE);
     l->SetDopplerFactor(0.0f, DS3D_IMMEDIATE);
 }
-
-// The size menu's ranges: LARGE, MIDDLE and SMALL (the start), all from a minimum of 0.
-inline constexpr float DISTANCE_LARGE = 50.0f, DISTANCE_MIDDLE = 40.0f, DISTANCE_SMALL = 30.0f;
 
 // The distance law: full level up to no distance, the inverse law out to `maxDistance`, then
 // constant.
