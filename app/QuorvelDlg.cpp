@@ -1,13 +1,12 @@
-// The main dialog's own part: construction, window creation, initialisation, the system menu,
-// the help and exit buttons and the event sink table. The subsystems add their handlers in
-// scene/, audio/ and recording/.
+// The main dialog's own part: construction, window creation and its end, initialisation, the
+// system menu, the help and exit buttons and the event sink table. The subsystems add their
+// handlers in scene/, audio/ and recording/; creation and the end call each one's own part.
 
 #include "app/QuorvelDlg.h"
 
 #include "app/LinkHost.h"
 #include "StartUp.h"
 #include "app/PanelTexts.h"
-#include "audio/AudioSource.h"
 #include "win/files.h"
 #include "ui/prompt.h"
 #include "ui/resource.h"
@@ -37,17 +36,6 @@ CQuorvelDlg::CQuorvelDlg(CWnd* parent) : CDialog(IDD_QUORVEL_DIALOG, parent) {
 
 // Destroying the dialog releases nothing of the audio objects: they live until the process ends.
 CQuorvelDlg::~CQuorvelDlg() = default;
-
-void CQuorvelDlg::MoveSound(int x, int y, int z) {
-    // A playing path's ticks move the marker; the glide carries the sound between the samples.
-    // Every other move (a drag, a pad, a switch, the renderer) is heard at once.
-    const bool glided = m_bPlayTick && m_pSource && m_pSource->m_glide.Gliding();
-    if (m_pSource && m_pSource->m_pBuffer3D && !glided)
-        m_pSource->m_glide.Place(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-    // Every way of moving the source ends here, so the renderer hears of each one.
-    if (m_pLinkHost)
-        m_pLinkHost->m_link.SetSourcePosition(x, y, z);
-}
 
 std::string CQuorvelDlg::WorkFilePath() const {
     return m_szWindowsDir + "/a3dsave.tmp";
@@ -83,6 +71,15 @@ int CQuorvelDlg::OnCreate() {
     if (CreateScene() == -1)
         return -1;
     return 0;
+}
+
+void CQuorvelDlg::OnDestroy() {
+    // The renderer's source goes with the window, and so does the sound device: closed, it
+    // finishes what it was writing.
+    CloseLink();
+    ReleaseAudio();
+    CDialog::OnDestroy();
+    ReleaseScene();
 }
 
 bool CQuorvelDlg::OnInitDialog() {
