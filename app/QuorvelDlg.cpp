@@ -7,6 +7,7 @@
 #include "app/LinkHost.h"
 #include "StartUp.h"
 #include "app/PanelTexts.h"
+#include "recording/WorkFile.h" // PLAY's samples, which the dialog holds
 #include "win/files.h"
 #include "ui/prompt.h"
 #include "ui/resource.h"

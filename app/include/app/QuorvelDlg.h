@@ -7,8 +7,6 @@
 #include "ui/resource.h"
 #include "ui/wnd.h"
 
-#include "recording/WorkFile.h"
-
 #include <QCoreApplication>
 
 #include <array>
@@ -27,6 +25,7 @@ class CAudioDevice;
 class CAudioListener;
 class CAudioSource;
 class CLinkHost;
+struct PathSample; // recording/: the work file's sample, which PLAY reads
 namespace rlink {
 struct LinkSettings;
 }
