@@ -1,13 +1,13 @@
-// The main dialog's own part: construction, window creation, initialisation, the system menu,
-// the help and exit buttons and the event sink table. The subsystems add their handlers in
-// scene/, audio/ and recording/.
+// The main dialog's own part: construction, window creation and its end, initialisation, the
+// system menu, the help and exit buttons and the event sink table. The subsystems add their
+// handlers in scene/, audio/ and recording/; creation and the end call each one's own part.
 
 #include "app/QuorvelDlg.h"
 
 #include "app/LinkHost.h"
 #include "StartUp.h"
 #include "app/PanelTexts.h"
-#include "audio/AudioSource.h"
+#include "recording/WorkFile.h" // PLAY's samples, which the dialog holds
 #include "win/files.h"
 #include "ui/prompt.h"
 #include "ui/resource.h"
@@ -38,17 +38,6 @@ CQuorvelDlg::CQuorvelDlg(CWnd* parent) : CDialog(IDD_QUORVEL_DIALOG, parent) {
 // The window's end releases the sound; a dialog whose window never opened releases it here.
 CQuorvelDlg::~CQuorvelDlg() {
     ReleaseAudio();
-}
-
-void CQuorvelDlg::MoveSound(int x, int y, int z) {
-    // A playing path's ticks move the marker; the glide carries the sound between the samples.
-    // Every other move (a drag, a pad, a switch, the renderer) is heard at once.
-    const bool glided = m_bPlayTick && m_pSource && m_pSource->m_glide.Gliding();
-    if (m_pSource && m_pSource->m_pBuffer3D && !glided)
-        m_pSource->m_glide.Place(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-    // Every way of moving the source ends here, so the renderer hears of each one.
-    if (m_pLinkHost)
-        m_pLinkHost->m_link.SetSourcePosition(x, y, z);
 }
 
 std::string CQuorvelDlg::WorkFilePath() const {
@@ -85,6 +74,15 @@ int CQuorvelDlg::OnCreate() {
     if (CreateScene() == -1)
         return -1;
     return 0;
+}
+
+void CQuorvelDlg::OnDestroy() {
+    // The renderer's source goes with the window, and so does the sound device: closed, it
+    // finishes what it was writing.
+    CloseLink();
+    ReleaseAudio();
+    CDialog::OnDestroy();
+    ReleaseScene();
 }
 
 bool CQuorvelDlg::OnInitDialog() {

@@ -1,11 +1,10 @@
 // The main dialog's renderer link: the window menu's "Renderer link" dialog, the link it
-// opens, positions out through MoveSound and moves made at the renderer back in.
+// opens, each position MoveSound takes out to it and moves made at the renderer back in.
 
 #include "app/LinkDlg.h"
 #include "app/LinkHost.h"
 #include "app/Preferences.h"
 #include "app/QuorvelDlg.h"
-#include "audio/AudioSource.h"
 #include "rlink/LinkMapping.h"
 
 #include "ui/prompt.h"
@@ -84,7 +83,7 @@ void CQuorvelDlg::OpenStartLink() {
 void CQuorvelDlg::OpenLink(const rlink::LinkSettings& settings) {
     if (!m_pLinkHost)
         m_pLinkHost = new CLinkHost(*this);
-    const bool hasSound = m_pSource && m_pSource->m_pBuffer3D;
+    const bool hasSound = SoundLoaded();
     m_pLinkHost->m_link.Open(settings, hasSound ? std::string(m_strSoundPath) : std::string(), m_nPosX,
                              m_nPosY, m_nPosZ);
 }
@@ -106,6 +105,11 @@ void CQuorvelDlg::SoundChanged(const std::string& path) {
     ApplyLocalMute();
 }
 
+void CQuorvelDlg::SourceMoved(int x, int y, int z) {
+    if (m_pLinkHost)
+        m_pLinkHost->m_link.SetSourcePosition(x, y, z);
+}
+
 void CQuorvelDlg::OnRendererMoved(int x, int z) {
     if (!m_pMarkerFrame)
         return;
@@ -123,12 +127,5 @@ void CQuorvelDlg::OnLinkTitle(const std::string& title) {
 void CQuorvelDlg::ApplyLocalMute() {
     const bool want = m_pLinkHost && m_pLinkHost->m_link.State() != rlink::LinkState::Closed &&
                       m_pLinkHost->m_link.Settings().muteLocal;
-    if (!m_pSource || !m_pSource->m_pBuffer || want == m_bLocalMuted)
-        return;
-    // Stopping keeps the buffer's place, so unmuting carries on from there.
-    if (want)
-        m_pSource->m_pBuffer->Stop();
-    else if (m_pSource->m_nState == SOURCE_PLAYING)
-        m_pSource->m_pBuffer->Play(0, 0, m_pSource->m_bLoop ? DSBPLAY_LOOPING : 0);
-    m_bLocalMuted = want;
+    MuteLocalSound(want);
 }

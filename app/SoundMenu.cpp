@@ -4,7 +4,6 @@
 #include "app/LayoutChoice.h"
 #include "app/OutputChoice.h"
 #include "app/QuorvelDlg.h"
-#include "audio/AudioSource.h"
 #include "render/Bounce.h"
 #include "sound/headdata.h"
 
@@ -184,7 +183,7 @@ void CQuorvelDlg::OnGlideChoice(bool glide, bool remember) {
         if (glide)
             ResumeGlide();
         else
-            m_pSource->m_glide.Stop();
+            StopGlide();
     }
 }
 

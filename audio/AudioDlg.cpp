@@ -1,5 +1,5 @@
-// The main dialog's audio: opening the device and the listener, loading the chosen sound, and
-// the distance presets of the size menu.
+// The main dialog's audio: opening the device and the listener, loading the chosen sound, the
+// distance presets of the size menu, and moving, muting and stopping the sound for the others.
 
 #include "app/QuorvelDlg.h"
 #include "AudioListener.h"
@@ -185,4 +185,34 @@ bool CQuorvelDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         ApplyCheckedDistance();
     }
     return CDialog::OnCommand(wParam, lParam);
+}
+
+void CQuorvelDlg::MoveSound(int x, int y, int z) {
+    // A playing path's ticks move the marker; the glide carries the sound between the samples.
+    // Every other move (a drag, a pad, a switch, the renderer) is heard at once.
+    const bool glided = m_bPlayTick && m_pSource && m_pSource->m_glide.Gliding();
+    if (m_pSource && m_pSource->m_pBuffer3D && !glided)
+        m_pSource->m_glide.Place(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    // Every way of moving the source ends here, so the renderer hears of each one.
+    SourceMoved(x, y, z);
+}
+
+void CQuorvelDlg::MuteLocalSound(bool mute) {
+    if (!m_pSource || !m_pSource->m_pBuffer || mute == m_bLocalMuted)
+        return;
+    // Stopping keeps the buffer's place, so unmuting carries on from there.
+    if (mute)
+        m_pSource->m_pBuffer->Stop();
+    else if (m_pSource->m_nState == SOURCE_PLAYING)
+        m_pSource->m_pBuffer->Play(0, 0, m_pSource->m_bLoop ? DSBPLAY_LOOPING : 0);
+    m_bLocalMuted = mute;
+}
+
+bool CQuorvelDlg::SoundLoaded() const {
+    return HasSound(m_pSource);
+}
+
+void CQuorvelDlg::StopGlide() {
+    if (m_pSource)
+        m_pSource->m_glide.Stop();
 }

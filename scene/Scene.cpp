@@ -155,12 +155,7 @@ void CQuorvelDlg::CreateMarker() {
     m_ctlPad1009.Activate();
 }
 
-void CQuorvelDlg::OnDestroy() {
-    // The renderer's source goes with the window, and so does the sound device: closed, it
-    // finishes what it was writing.
-    CloseLink();
-    ReleaseAudio();
-    CDialog::OnDestroy();
+void CQuorvelDlg::ReleaseScene() {
     ReleaseRef(m_pScene);
     ReleaseRef(m_pCamera);
     ReleaseRef(m_pViewport);

@@ -7,8 +7,6 @@
 #include "ui/resource.h"
 #include "ui/wnd.h"
 
-#include "recording/WorkFile.h"
-
 #include <QCoreApplication>
 
 #include <array>
@@ -27,6 +25,7 @@ class CAudioDevice;
 class CAudioListener;
 class CAudioSource;
 class CLinkHost;
+struct PathSample; // recording/: the work file's sample, which PLAY reads
 namespace rlink {
 struct LinkSettings;
 }
@@ -83,9 +82,11 @@ public:
     void SetRenderQuality();
     bool SetupScene(IDirect3DRMFrame* scene, IDirect3DRMFrame* camera);
     void CreateMarker();
+    // Releases the device, the viewport, the frames and the marker (the window's end).
+    void ReleaseScene();
+    // Audio (audio/)
     // The 3-D sound follows the stored position in whole units; without a loaded sound, nothing.
     void MoveSound(int x, int y, int z);
-    // Audio (audio/)
     int CreateAudio(); // OnCreate step 7: 0, or -1 after the teardown
     void LoadSound(const char* path);
     // The distance range checked in the size menu (SMALL when none is), and applying it to the
@@ -94,6 +95,12 @@ public:
     void ApplyCheckedDistance();
     // Releases the source, the listener and the device, in that order (the window's end).
     void ReleaseAudio();
+    // Silences the local sound or lets it play on from where it stopped (m_bLocalMuted).
+    void MuteLocalSound(bool mute);
+    // A sound is loaded into the 3-D buffer.
+    bool SoundLoaded() const;
+    // The sound stops gliding along the path and stays where it is.
+    void StopGlide();
     // The window could not start for want of a sound device.
     bool m_bNoAudio = false;
 
@@ -135,6 +142,8 @@ public:
     void CloseLink();
     // The loaded sound changed (path empty when none could be loaded).
     void SoundChanged(const std::string& path);
+    // The source moved (MoveSound's every move): the renderer's source follows.
+    void SourceMoved(int x, int y, int z);
     void OnRendererMoved(int x, int z);
     void OnLinkTitle(const std::string& title);
     // The local sound is silent while a link that asks for it is up.
