@@ -6,7 +6,8 @@ QUORVEL_PACKAGES=(cmake g++ make pkg-config clang clang-format libclang-rt-14-de
   desktop-file-utils appstream shared-mime-info xdg-utils libglib2.0-bin file help2man
   at-spi2-core dbus-daemon qt6-translations-l10n
   soundscaperenderer jackd2 ecasound ccache
-  ffmpeg sox libspatialaudio-dev libmysofa-dev libmysofa1 python3-h5py python3-numpy)
+  ffmpeg sox libspatialaudio-dev libmysofa-dev libmysofa1 python3-h5py python3-numpy
+  lld)
 
 quorvel_install_deps() {
   local missing=()
