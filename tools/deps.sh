@@ -27,6 +27,12 @@ quorvel_jobs() {
   nproc 2>/dev/null || echo 2
 }
 
+# Tests at twice as many at once: most of a test's time is spent waiting (for a timer, a child
+# process, the renderer), and the ones that measure in real time run alone (RUN_SERIAL).
+quorvel_test_jobs() {
+  echo $(($(quorvel_jobs) * 2))
+}
+
 # A compiler cache keyed on paths below the checkout, so a second clone anywhere builds from it.
 QUORVEL_CACHE_ARGS=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 

@@ -29,7 +29,7 @@ echo "   built in $((SECONDS - start)) s"
 
 echo "== sanitizer tests"
 start=$SECONDS
-ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+ctest --test-dir "$dir" --output-on-failure -j "$(quorvel_test_jobs)" --timeout 600
 echo "   ran in $((SECONDS - start)) s"
 
 [ "$seconds" -gt 0 ] || exit 0
