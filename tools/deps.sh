@@ -6,7 +6,8 @@ QUORVEL_PACKAGES=(cmake g++ make pkg-config clang clang-format libclang-rt-14-de
   desktop-file-utils appstream shared-mime-info xdg-utils libglib2.0-bin file help2man
   at-spi2-core dbus-daemon qt6-translations-l10n
   soundscaperenderer jackd2 ecasound ccache
-  ffmpeg sox libspatialaudio-dev libmysofa-dev libmysofa1 python3-h5py python3-numpy)
+  ffmpeg sox libspatialaudio-dev libmysofa-dev libmysofa1 python3-h5py python3-numpy
+  ninja-build lld)
 
 quorvel_install_deps() {
   local missing=()
@@ -26,8 +27,22 @@ quorvel_jobs() {
   nproc 2>/dev/null || echo 2
 }
 
+# Tests at twice as many at once: most of a test's time is spent waiting (for a timer, a child
+# process, the renderer), and the ones that measure in real time run alone (RUN_SERIAL).
+quorvel_test_jobs() {
+  echo $(($(quorvel_jobs) * 2))
+}
+
 # A compiler cache keyed on paths below the checkout, so a second clone anywhere builds from it.
 QUORVEL_CACHE_ARGS=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+
+# What every build of ./test shares: Ninja for a folder configured afresh (one configured before
+# keeps its generator), and each target compiled as a few unity files, so the Qt and test headers
+# are read once per batch rather than once per file.
+quorvel_configure_args() {
+  QUORVEL_CONFIGURE_ARGS=("${QUORVEL_CACHE_ARGS[@]}" -DCMAKE_UNITY_BUILD=ON)
+  [ -f "$1/CMakeCache.txt" ] || QUORVEL_CONFIGURE_ARGS+=(-G Ninja)
+}
 
 # The test build keeps line tables only (-g1): backtraces still name the line, and it compiles
 # and links faster than full debug information.
@@ -36,7 +51,8 @@ quorvel_build() {
   shift
   # Debug information names the build folder; leaving it out of the key lets any clone share.
   export CCACHE_BASEDIR="$QUORVEL_ROOT" CCACHE_NOHASHDIR=1
+  quorvel_configure_args "$dir"
   cmake -S "$QUORVEL_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
-    "${QUORVEL_CACHE_ARGS[@]}" "$@" >/dev/null
+    "${QUORVEL_CONFIGURE_ARGS[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$(quorvel_jobs)"
 }

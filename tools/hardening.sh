@@ -21,14 +21,15 @@ echo "== sanitizer build ($dir)"
 start=$SECONDS
 # -O1 with line tables: the sanitizers' usual trade of speed for readable reports, and a quicker build.
 export CCACHE_BASEDIR="$QUORVEL_ROOT" CCACHE_NOHASHDIR=1
+quorvel_configure_args "$dir"
 CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_SANITIZE=ON -DQUORVEL_FUZZ=ON \
-  -DQUORVEL_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" "${QUORVEL_CACHE_ARGS[@]}" >/dev/null
+  -DQUORVEL_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" "${QUORVEL_CONFIGURE_ARGS[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs"
 echo "   built in $((SECONDS - start)) s"
 
 echo "== sanitizer tests"
 start=$SECONDS
-ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+ctest --test-dir "$dir" --output-on-failure -j "$(quorvel_test_jobs)" --timeout 600
 echo "   ran in $((SECONDS - start)) s"
 
 [ "$seconds" -gt 0 ] || exit 0
