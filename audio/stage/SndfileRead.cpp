@@ -3,6 +3,8 @@
 // PCM; mono and stereo stay as they are, more channels are mixed to one.
 
 #include "SndfileRead.h"
+#include "RiffRead.h"
+#include "WaveData.h"
 
 #include "sound/dsound.h"
 
@@ -174,41 +176,115 @@ std::optional<WaveRefusal> DiagnoseDecoded(const char* path) {
     return WaveRefusal{};
 }
 
+namespace {
+// Where a sound's samples come from: the WAV reader's file, read on from the start of its data,
+// or libsndfile's decoder.
+struct Source {
+    int fd = -1;
+    std::unique_ptr<Decoder> decoder;
+    WORD align = 0;
+
+    Source() = default;
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+    ~Source() {
+        if (fd >= 0)
+            close(fd);
+    }
+
+    bool OpenWave(const char* path, WaveInfo* info, size_t maxBytes) {
+        // Only a regular file has an end: a device or a FIFO would be read forever.
+        fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat st {};
+        if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+        size_t tooLong = 0;
+        const std::optional<stage::detail::WaveData> data =
+            stage::detail::FindWaveData(fd, st.st_size, maxBytes, &tooLong);
+        if (!data) {
+            if (tooLong)
+                info->dwDataSize = DWORD(std::min<size_t>(tooLong, UINT32_MAX));
+            return false;
+        }
+        *info = data->info;
+        return lseek(fd, data->offset, SEEK_SET) == data->offset;
+    }
+
+    bool OpenDecoded(const char* path, WaveInfo* info, size_t maxBytes) {
+        *info = WaveInfo{};
+        decoder = std::make_unique<Decoder>(path);
+        const Decoder& d = *decoder;
+        if (!d.File() || d.Info().channels <= 0)
+            return false;
+        const uint64_t bytes = d.DecodedBytes();
+        if (bytes == 0)
+            return false;
+        if (bytes > maxBytes) {
+            // Measured from the head, not decoded: the caller cannot hold it.
+            info->dwDataSize = DWORD(std::min<uint64_t>(bytes, UINT32_MAX));
+            return false;
+        }
+        align = WORD(d.OutChannels() * 2);
+        info->wFormatTag = WAVE_FORMAT_PCM;
+        info->nChannels = WORD(d.OutChannels());
+        info->nSamplesPerSec = DWORD(d.Info().samplerate);
+        info->wBitsPerSample = 16;
+        info->nBlockAlign = align;
+        info->nAvgBytesPerSec = info->nSamplesPerSec * align;
+        info->dwDataSize = DWORD(bytes);
+        return true;
+    }
+
+    size_t Read(BYTE* into, size_t bytes) {
+        if (fd >= 0)
+            return riff::ReadFull(fd, into, bytes);
+        if (!decoder || !decoder->File() || align == 0)
+            return 0;
+        const sf_count_t got =
+            ReadConverted(decoder->File(), decoder->Info().channels, decoder->OutChannels(),
+                          sf_count_t(bytes / align), reinterpret_cast<int16_t*>(into));
+        return got > 0 ? size_t(got) * align : 0;
+    }
+};
+} // namespace
+
+struct SoundReader::State {
+    Source source;
+};
+
+SoundReader::SoundReader() = default;
+SoundReader::~SoundReader() = default;
+
+bool SoundReader::Open(const char* path, WaveInfo* info, size_t maxBytes) {
+    m_state = std::make_unique<State>();
+    if (!path || !info)
+        return false;
+    if (!DecoderMayRead(DiagnoseWave(path)))
+        return m_state->source.OpenWave(path, info, maxBytes);
+    return m_state->source.OpenDecoded(path, info, maxBytes);
+}
+
+size_t SoundReader::Read(BYTE* into, size_t bytes) {
+    return m_state ? m_state->source.Read(into, bytes) : 0;
+}
+
 BYTE* DecodeSoundFile(const char* path, WaveInfo* info, size_t maxBytes) {
     if (!info)
         return nullptr;
-    *info = WaveInfo{};
-    Decoder d(path);
-    if (!d.File() || d.Info().channels <= 0)
+    Source reader;
+    if (!reader.OpenDecoded(path, info, maxBytes))
         return nullptr;
-    const uint64_t bytes = d.DecodedBytes();
-    if (bytes == 0)
-        return nullptr;
-    if (bytes > maxBytes) {
-        // Measured from the head, not decoded: the caller cannot hold it.
-        info->dwDataSize = DWORD(std::min<uint64_t>(bytes, UINT32_MAX));
-        return nullptr;
-    }
-    const int channels = d.Info().channels, out = d.OutChannels();
-    BYTE* block = static_cast<BYTE*>(std::malloc(size_t(bytes)));
+    BYTE* block = static_cast<BYTE*>(std::malloc(info->dwDataSize));
     if (!block)
         return nullptr;
-    int16_t* samples = reinterpret_cast<int16_t*>(block);
-    const sf_count_t frames = d.Info().frames;
-    const sf_count_t got = ReadConverted(d.File(), channels, out, frames, samples);
+    const size_t got = reader.Read(block, info->dwDataSize);
     // A stream cut short keeps the frames that were there.
-    if (got <= 0) {
+    if (got == 0) {
         std::free(block);
+        *info = WaveInfo{};
         return nullptr;
     }
-    const WORD align = WORD(out * 2);
-    info->wFormatTag = WAVE_FORMAT_PCM;
-    info->nChannels = WORD(out);
-    info->nSamplesPerSec = DWORD(d.Info().samplerate);
-    info->wBitsPerSample = 16;
-    info->nBlockAlign = align;
-    info->nAvgBytesPerSec = info->nSamplesPerSec * align;
-    info->dwDataSize = DWORD(uint64_t(got) * align);
+    info->dwDataSize = DWORD(got);
     return block;
 }
 
