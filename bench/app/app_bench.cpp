@@ -106,9 +106,12 @@ int Finish(pid_t pid) {
     return status;
 }
 
+// The samples of a minute of 44.1 kHz 16-bit stereo.
+constexpr uint32_t kMinuteStereoBytes = 44100u * 60u * 4u;
+
 // A one-minute stereo 44.1 kHz 16-bit tone, "fmt " directly followed by "data".
 void WriteMinuteStereoWav(const std::string& path) {
-    const uint32_t rate = 44100, frames = rate * 60, data = frames * 4;
+    const uint32_t rate = 44100, data = kMinuteStereoBytes;
     std::ofstream f(path, std::ios::binary);
     f << wavfixture::PcmHead(2, rate, 16, data);
     std::vector<int16_t> block(2 * rate);
@@ -680,6 +683,9 @@ void BM_PeakMemoryMinuteStereoWav(benchmark::State& state) {
     }
     state.counters["peak_MB"] = benchmark::Counter(withSum, benchmark::Counter::kAvgIterations);
     state.counters["no_wav_peak_MB"] = benchmark::Counter(withoutSum, benchmark::Counter::kAvgIterations);
+    // The rise against the samples' own size, both in the same (binary) megabytes.
+    const double dataMB = double(kMinuteStereoBytes) / (1024.0 * 1024.0);
+    state.counters["rise_per_data"] = (withSum - withoutSum) / double(state.iterations()) / dataMB;
 }
 BENCHMARK(BM_PeakMemoryMinuteStereoWav)->Unit(benchmark::kMillisecond)->Iterations(3);
 
