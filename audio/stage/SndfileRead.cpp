@@ -15,12 +15,40 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+// libsndfile, with the codec libraries it brings (FLAC, Vorbis, Opus, MPEG), is opened when a
+// sound first needs decoding rather than at start: a plain WAV never needs it, and loading it
+// costs every start time and memory. It stays open for the rest of the process.
+struct SndfileCalls {
+    decltype(&sf_open_fd) openFd = nullptr;
+    decltype(&sf_open_virtual) openVirtual = nullptr;
+    decltype(&sf_readf_float) readFloat = nullptr;
+    decltype(&sf_close) close = nullptr;
+};
+
+const SndfileCalls& Sndfile() {
+    static const SndfileCalls calls = [] {
+        SndfileCalls c;
+        void* lib = dlopen(SNDFILE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return c;
+        c.openFd = reinterpret_cast<decltype(c.openFd)>(dlsym(lib, "sf_open_fd"));
+        c.openVirtual = reinterpret_cast<decltype(c.openVirtual)>(dlsym(lib, "sf_open_virtual"));
+        c.readFloat = reinterpret_cast<decltype(c.readFloat)>(dlsym(lib, "sf_readf_float"));
+        c.close = reinterpret_cast<decltype(c.close)>(dlsym(lib, "sf_close"));
+        if (!c.openFd || !c.openVirtual || !c.readFloat || !c.close)
+            c = {};
+        return c;
+    }();
+    return calls;
+}
 
 // A file read through libsndfile's virtual I/O with its first four bytes replaced: a BW64 file
 // is an RF64 file under another name, which this libsndfile does not know.
@@ -65,20 +93,20 @@ public:
             return;
         m_fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         struct stat st {};
-        if (m_fd < 0 || fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
+        if (m_fd < 0 || fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || !Sndfile().openFd)
             return;
         if (IsBw64(m_fd)) {
             m_renamed = {m_fd, sf_count_t(st.st_size), 0, {'R', 'F', '6', '4'}};
             static SF_VIRTUAL_IO io{Renamed::Length, Renamed::Seek, Renamed::Read, Renamed::Write,
                                     Renamed::Tell};
-            m_file = sf_open_virtual(&io, SFM_READ, &m_info, &m_renamed);
+            m_file = Sndfile().openVirtual(&io, SFM_READ, &m_info, &m_renamed);
         } else {
-            m_file = sf_open_fd(m_fd, SFM_READ, &m_info, SF_FALSE);
+            m_file = Sndfile().openFd(m_fd, SFM_READ, &m_info, SF_FALSE);
         }
     }
     ~Decoder() {
         if (m_file)
-            sf_close(m_file);
+            Sndfile().close(m_file);
         if (m_fd >= 0)
             close(m_fd);
     }
@@ -121,7 +149,7 @@ sf_count_t ReadConverted(SNDFILE* file, int channels, int outChannels, sf_count_
     std::vector<float> block(size_t(kBlock) * size_t(channels));
     sf_count_t done = 0;
     while (done < frames) {
-        const sf_count_t got = sf_readf_float(file, block.data(), std::min(kBlock, frames - done));
+        const sf_count_t got = Sndfile().readFloat(file, block.data(), std::min(kBlock, frames - done));
         if (got <= 0)
             break;
         int16_t* to = out + size_t(done) * size_t(outChannels);
