@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QStringList>
 
 #include <xcb/xcb.h>
@@ -78,4 +81,16 @@ bool GraphicalDisplayAvailable() {
         }
     }
     return false;
+}
+
+FontWarmUp::FontWarmUp()
+    : m_thread([] {
+          // The database's functions are thread-safe; the main thread waits on it only if it
+          // needs a font before this is done.
+          QFontDatabase::families();
+          QFontMetricsF(QFont()).horizontalAdvance(QStringLiteral("Quorvel"));
+      }) {}
+
+FontWarmUp::~FontWarmUp() {
+    m_thread.join();
 }

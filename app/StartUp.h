@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <thread>
+
 enum class FileKind { Wave, Path, Other };
 // By the name's extension (any case): .wav opens as a sound, .a3d loads as a path.
 FileKind FileKindOf(const QString& path);
@@ -12,3 +14,17 @@ QString FileArgumentProblem(const QString& path);
 // Whether the Qt platform that would be used can reach a display (X or Wayland); platforms
 // without one (offscreen, minimal) count as available.
 bool GraphicalDisplayAvailable();
+
+// Reads the font database (fontconfig's configuration and font list) on a worker thread while the
+// window is made, so the first text drawn does not wait for it; joined when it goes. Made after
+// the QApplication, and gone before it.
+class FontWarmUp {
+public:
+    FontWarmUp();
+    ~FontWarmUp();
+    FontWarmUp(const FontWarmUp&) = delete;
+    FontWarmUp& operator=(const FontWarmUp&) = delete;
+
+private:
+    std::thread m_thread;
+};

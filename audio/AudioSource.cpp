@@ -14,6 +14,45 @@
 #include <cstring>
 #include <string>
 
+namespace {
+// Makes the buffer for the sound `info` describes and fills it through its lock: fill(region,
+// bytes) writes the samples. On a failure the buffer is released and *out left null.
+template <class Fill>
+HRESULT FillBuffer(IDirectSound* ds, DSBUFFERDESC& desc, const WaveInfo& info, IDirectSoundBuffer** out,
+                   Fill&& fill) {
+    WAVEFORMATEX format = WaveFormatOf(info);
+    desc.dwBufferBytes = info.dwDataSize;
+    desc.lpwfxFormat = &format;
+    HRESULT hr = ds->CreateSoundBuffer(&desc, out, nullptr);
+    if (hr != DS_OK)
+        return hr;
+    IDirectSoundBuffer* buffer = *out;
+    const auto release = [&] {
+        buffer->Release();
+        *out = nullptr;
+    };
+    void* region1 = nullptr;
+    void* region2 = nullptr;
+    DWORD bytes1 = 0, bytes2 = 0;
+    hr = buffer->Lock(0, info.dwDataSize, &region1, &bytes1, &region2, &bytes2, 0);
+    if (hr != DS_OK) {
+        if (region1)
+            buffer->Unlock(region1, info.dwDataSize, region2, 0);
+        release();
+        return hr;
+    }
+    // Never past the region the layer handed out, whatever it made of the request.
+    fill(static_cast<BYTE*>(region1), std::min(info.dwDataSize, bytes1));
+    hr = buffer->Unlock(region1, info.dwDataSize, region2, 0);
+    if (hr != DS_OK) {
+        buffer->Unlock(region1, info.dwDataSize, region2, 0);
+        release();
+        return hr;
+    }
+    return DS_OK;
+}
+} // namespace
+
 bool CAudioSource::ReportRefusedWave(const char* path, bool evenWithoutReason) {
     const WaveRefusal refusal = DiagnoseSound(path);
     if (refusal.kind == WaveRefusal::Kind::None && !evenWithoutReason)
@@ -50,49 +89,38 @@ HRESULT CAudioSource::CreateSource(IDirectSound* ds, const char* path, int locat
     desc.dwReserved = 0;
 
     WaveInfo info;
-    BYTE* samples = ReadSoundFile(path, &info, WAVE_MAX_DATA_BYTES);
+    SoundReader reader;
+    const bool opened = reader.Open(path, &info, WAVE_MAX_DATA_BYTES);
     // Refused before its samples are read, with the code the buffer would refuse it with after;
     // the box then names the file's reason (a data chunk too large for one sound buffer).
-    if (!samples && info.dwDataSize > WAVE_MAX_DATA_BYTES)
+    if (!opened && info.dwDataSize > WAVE_MAX_DATA_BYTES)
         return DSERR_INVALIDPARAM;
-    if (!samples) {
+    if (!opened) {
         ReportRefusedWave(path, true);
         return -1;
     }
-    WAVEFORMATEX format = WaveFormatOf(info);
-    desc.dwBufferBytes = info.dwDataSize;
-    desc.lpwfxFormat = &format;
-
     m_pBuffer = nullptr;
     m_pBuffer3D = nullptr;
-    HRESULT hr = m_pDirectSound->CreateSoundBuffer(&desc, &m_pBuffer, nullptr);
-    if (hr != DS_OK) {
-        std::free(samples);
-        return hr;
-    }
-    void* region1 = nullptr;
-    void* region2 = nullptr;
-    DWORD bytes1 = 0, bytes2 = 0;
-    hr = m_pBuffer->Lock(0, info.dwDataSize, &region1, &bytes1, &region2, &bytes2, 0);
-    if (hr != DS_OK) {
-        if (region1)
-            m_pBuffer->Unlock(region1, info.dwDataSize, region2, 0);
+    // The samples are read straight into the locked buffer: a long sound is never held twice.
+    bool cutShort = false;
+    HRESULT hr = FillBuffer(m_pDirectSound, desc, info, &m_pBuffer,
+                            [&](BYTE* into, DWORD bytes) { cutShort = reader.Read(into, bytes) < bytes; });
+    if (hr == DS_OK && cutShort) {
+        // A file that ends before its head said keeps the samples that were there, in a buffer
+        // of their size: read whole, as the reader gives them, then copied in.
         m_pBuffer->Release();
         m_pBuffer = nullptr;
+        BYTE* samples = ReadSoundFile(path, &info, WAVE_MAX_DATA_BYTES);
+        if (!samples) {
+            ReportRefusedWave(path, true);
+            return -1;
+        }
+        hr = FillBuffer(m_pDirectSound, desc, info, &m_pBuffer,
+                        [&](BYTE* into, DWORD bytes) { std::memcpy(into, samples, bytes); });
         std::free(samples);
-        return hr;
     }
-    // Never past the region the layer handed out, whatever it made of the request.
-    std::memcpy(region1, samples, std::min(info.dwDataSize, bytes1));
-    hr = m_pBuffer->Unlock(region1, info.dwDataSize, region2, 0);
-    if (hr != DS_OK) {
-        m_pBuffer->Unlock(region1, info.dwDataSize, region2, 0);
-        m_pBuffer->Release();
-        m_pBuffer = nullptr;
-        std::free(samples);
+    if (hr != DS_OK)
         return hr;
-    }
-    std::free(samples);
 
     if (want3D) {
         hr = Query3DBuffer();

@@ -16,11 +16,16 @@
 
 namespace {
 // The panel art never changes while the program runs, so it is read from the resources once for
-// each scale: at 200 % the picture drawn at twice the detail.
+// each scale it is first drawn at (at 200 % the picture drawn at twice the detail), and kept
+// opaque in the window surface's format: a paint then copies it instead of converting its
+// palette anew, which the raster engine would hand to a pool of worker threads.
 const CBitmap& PanelPicture(qreal scale) {
-    static const CBitmap picture(ui::LoadBitmapResource(QuorvelResources(), "IDB_BACKGND"));
-    static const CBitmap sharp(ui::LoadBitmapResource(QuorvelResources(), "IDB_BACKGND", 2.0));
-    return scale > 1.0 ? sharp : picture;
+    static std::optional<CBitmap> pictures[2];
+    std::optional<CBitmap>& picture = pictures[scale > 1.0 ? 1 : 0];
+    if (!picture)
+        picture.emplace(ui::LoadBitmapResource(QuorvelResources(), "IDB_BACKGND", scale > 1.0 ? 2.0 : 1.0)
+                            .convertToFormat(QImage::Format_RGB32));
+    return *picture;
 }
 // Where the room picture (tools/roomart) lays its floor, in scene units along the scene's x (up):
 // just below the marker's lowest place.

@@ -3,6 +3,8 @@
 // PCM; mono and stereo stay as they are, more channels are mixed to one.
 
 #include "SndfileRead.h"
+#include "RiffRead.h"
+#include "WaveData.h"
 
 #include "sound/dsound.h"
 
@@ -13,12 +15,40 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+// libsndfile, with the codec libraries it brings (FLAC, Vorbis, Opus, MPEG), is opened when a
+// sound first needs decoding rather than at start: a plain WAV never needs it, and loading it
+// costs every start time and memory. It stays open for the rest of the process.
+struct SndfileCalls {
+    decltype(&sf_open_fd) openFd = nullptr;
+    decltype(&sf_open_virtual) openVirtual = nullptr;
+    decltype(&sf_readf_float) readFloat = nullptr;
+    decltype(&sf_close) close = nullptr;
+};
+
+const SndfileCalls& Sndfile() {
+    static const SndfileCalls calls = [] {
+        SndfileCalls c;
+        void* lib = dlopen(SNDFILE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return c;
+        c.openFd = reinterpret_cast<decltype(c.openFd)>(dlsym(lib, "sf_open_fd"));
+        c.openVirtual = reinterpret_cast<decltype(c.openVirtual)>(dlsym(lib, "sf_open_virtual"));
+        c.readFloat = reinterpret_cast<decltype(c.readFloat)>(dlsym(lib, "sf_readf_float"));
+        c.close = reinterpret_cast<decltype(c.close)>(dlsym(lib, "sf_close"));
+        if (!c.openFd || !c.openVirtual || !c.readFloat || !c.close)
+            c = {};
+        return c;
+    }();
+    return calls;
+}
 
 // A file read through libsndfile's virtual I/O with its first four bytes replaced: a BW64 file
 // is an RF64 file under another name, which this libsndfile does not know.
@@ -63,20 +93,20 @@ public:
             return;
         m_fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         struct stat st {};
-        if (m_fd < 0 || fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
+        if (m_fd < 0 || fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || !Sndfile().openFd)
             return;
         if (IsBw64(m_fd)) {
             m_renamed = {m_fd, sf_count_t(st.st_size), 0, {'R', 'F', '6', '4'}};
             static SF_VIRTUAL_IO io{Renamed::Length, Renamed::Seek, Renamed::Read, Renamed::Write,
                                     Renamed::Tell};
-            m_file = sf_open_virtual(&io, SFM_READ, &m_info, &m_renamed);
+            m_file = Sndfile().openVirtual(&io, SFM_READ, &m_info, &m_renamed);
         } else {
-            m_file = sf_open_fd(m_fd, SFM_READ, &m_info, SF_FALSE);
+            m_file = Sndfile().openFd(m_fd, SFM_READ, &m_info, SF_FALSE);
         }
     }
     ~Decoder() {
         if (m_file)
-            sf_close(m_file);
+            Sndfile().close(m_file);
         if (m_fd >= 0)
             close(m_fd);
     }
@@ -119,7 +149,7 @@ sf_count_t ReadConverted(SNDFILE* file, int channels, int outChannels, sf_count_
     std::vector<float> block(size_t(kBlock) * size_t(channels));
     sf_count_t done = 0;
     while (done < frames) {
-        const sf_count_t got = sf_readf_float(file, block.data(), std::min(kBlock, frames - done));
+        const sf_count_t got = Sndfile().readFloat(file, block.data(), std::min(kBlock, frames - done));
         if (got <= 0)
             break;
         int16_t* to = out + size_t(done) * size_t(outChannels);
@@ -174,41 +204,115 @@ std::optional<WaveRefusal> DiagnoseDecoded(const char* path) {
     return WaveRefusal{};
 }
 
+namespace {
+// Where a sound's samples come from: the WAV reader's file, read on from the start of its data,
+// or libsndfile's decoder.
+struct Source {
+    int fd = -1;
+    std::unique_ptr<Decoder> decoder;
+    WORD align = 0;
+
+    Source() = default;
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+    ~Source() {
+        if (fd >= 0)
+            close(fd);
+    }
+
+    bool OpenWave(const char* path, WaveInfo* info, size_t maxBytes) {
+        // Only a regular file has an end: a device or a FIFO would be read forever.
+        fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat st {};
+        if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+        size_t tooLong = 0;
+        const std::optional<stage::detail::WaveData> data =
+            stage::detail::FindWaveData(fd, st.st_size, maxBytes, &tooLong);
+        if (!data) {
+            if (tooLong)
+                info->dwDataSize = DWORD(std::min<size_t>(tooLong, UINT32_MAX));
+            return false;
+        }
+        *info = data->info;
+        return lseek(fd, data->offset, SEEK_SET) == data->offset;
+    }
+
+    bool OpenDecoded(const char* path, WaveInfo* info, size_t maxBytes) {
+        *info = WaveInfo{};
+        decoder = std::make_unique<Decoder>(path);
+        const Decoder& d = *decoder;
+        if (!d.File() || d.Info().channels <= 0)
+            return false;
+        const uint64_t bytes = d.DecodedBytes();
+        if (bytes == 0)
+            return false;
+        if (bytes > maxBytes) {
+            // Measured from the head, not decoded: the caller cannot hold it.
+            info->dwDataSize = DWORD(std::min<uint64_t>(bytes, UINT32_MAX));
+            return false;
+        }
+        align = WORD(d.OutChannels() * 2);
+        info->wFormatTag = WAVE_FORMAT_PCM;
+        info->nChannels = WORD(d.OutChannels());
+        info->nSamplesPerSec = DWORD(d.Info().samplerate);
+        info->wBitsPerSample = 16;
+        info->nBlockAlign = align;
+        info->nAvgBytesPerSec = info->nSamplesPerSec * align;
+        info->dwDataSize = DWORD(bytes);
+        return true;
+    }
+
+    size_t Read(BYTE* into, size_t bytes) {
+        if (fd >= 0)
+            return riff::ReadFull(fd, into, bytes);
+        if (!decoder || !decoder->File() || align == 0)
+            return 0;
+        const sf_count_t got =
+            ReadConverted(decoder->File(), decoder->Info().channels, decoder->OutChannels(),
+                          sf_count_t(bytes / align), reinterpret_cast<int16_t*>(into));
+        return got > 0 ? size_t(got) * align : 0;
+    }
+};
+} // namespace
+
+struct SoundReader::State {
+    Source source;
+};
+
+SoundReader::SoundReader() = default;
+SoundReader::~SoundReader() = default;
+
+bool SoundReader::Open(const char* path, WaveInfo* info, size_t maxBytes) {
+    m_state = std::make_unique<State>();
+    if (!path || !info)
+        return false;
+    if (!DecoderMayRead(DiagnoseWave(path)))
+        return m_state->source.OpenWave(path, info, maxBytes);
+    return m_state->source.OpenDecoded(path, info, maxBytes);
+}
+
+size_t SoundReader::Read(BYTE* into, size_t bytes) {
+    return m_state ? m_state->source.Read(into, bytes) : 0;
+}
+
 BYTE* DecodeSoundFile(const char* path, WaveInfo* info, size_t maxBytes) {
     if (!info)
         return nullptr;
-    *info = WaveInfo{};
-    Decoder d(path);
-    if (!d.File() || d.Info().channels <= 0)
+    Source reader;
+    if (!reader.OpenDecoded(path, info, maxBytes))
         return nullptr;
-    const uint64_t bytes = d.DecodedBytes();
-    if (bytes == 0)
-        return nullptr;
-    if (bytes > maxBytes) {
-        // Measured from the head, not decoded: the caller cannot hold it.
-        info->dwDataSize = DWORD(std::min<uint64_t>(bytes, UINT32_MAX));
-        return nullptr;
-    }
-    const int channels = d.Info().channels, out = d.OutChannels();
-    BYTE* block = static_cast<BYTE*>(std::malloc(size_t(bytes)));
+    BYTE* block = static_cast<BYTE*>(std::malloc(info->dwDataSize));
     if (!block)
         return nullptr;
-    int16_t* samples = reinterpret_cast<int16_t*>(block);
-    const sf_count_t frames = d.Info().frames;
-    const sf_count_t got = ReadConverted(d.File(), channels, out, frames, samples);
+    const size_t got = reader.Read(block, info->dwDataSize);
     // A stream cut short keeps the frames that were there.
-    if (got <= 0) {
+    if (got == 0) {
         std::free(block);
+        *info = WaveInfo{};
         return nullptr;
     }
-    const WORD align = WORD(out * 2);
-    info->wFormatTag = WAVE_FORMAT_PCM;
-    info->nChannels = WORD(out);
-    info->nSamplesPerSec = DWORD(d.Info().samplerate);
-    info->wBitsPerSample = 16;
-    info->nBlockAlign = align;
-    info->nAvgBytesPerSec = info->nSamplesPerSec * align;
-    info->dwDataSize = DWORD(uint64_t(got) * align);
+    info->dwDataSize = DWORD(got);
     return block;
 }
 

@@ -4,6 +4,7 @@
 #include "stage/SoundFile.h"
 
 #include "RiffRead.h"
+#include "WaveData.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,23 +30,10 @@ void AskForLargePages(void* block, size_t bytes) {
 }
 } // namespace
 
-BYTE* stage::ReadWaveFile(const char* path, WaveInfo* info, size_t maxBytes) {
-    if (!path || !info)
-        return nullptr;
-    // Only a regular file has an end: a device or a FIFO would be read forever (and opening a
-    // FIFO would wait for a writer), so those are refused before the first read.
-    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return nullptr;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return nullptr;
-    }
-    const off_t fileSize = st.st_size;
-
-    BYTE* result = nullptr;
-    size_t tooLong = 0; // the size of the last data too large to read, when it is the last pair
+std::optional<stage::detail::WaveData> stage::detail::FindWaveData(int fd, off_t fileSize, size_t maxBytes,
+                                                                   size_t* tooLong) {
+    std::optional<WaveData> found;
+    *tooLong = 0; // the size of the last data too large to read, when it is the last pair
     BYTE head[12];
     size_t got = ReadFull(fd, head, sizeof head);
     while (got == sizeof head) {
@@ -70,32 +58,57 @@ BYTE* stage::ReadWaveFile(const char* path, WaveInfo* info, size_t maxBytes) {
         const off_t here = lseek(fd, 0, SEEK_CUR);
         const size_t left = fileSize > here ? size_t(fileSize - here) : 0;
         const size_t want = std::min<size_t>(Le32(chunk + 4), left);
+        // Passed over here, read by the caller: a further pair may follow it.
+        lseek(fd, off_t(want), SEEK_CUR);
         if (want > maxBytes) {
             // Measured, not read: the caller cannot hold it, and reading it would only fill memory.
-            std::free(result);
-            result = nullptr;
-            tooLong = want;
-            lseek(fd, off_t(want), SEEK_CUR);
+            found.reset();
+            *tooLong = want;
             continue;
         }
-        BYTE* block = static_cast<BYTE*>(std::malloc(std::max<size_t>(want, 1)));
-        if (!block)
-            break;
-        AskForLargePages(block, want);
-        const size_t read = ReadFull(fd, block, want);
-        info->wFormatTag = Le16(format + 0);
-        info->nChannels = Le16(format + 2);
-        info->nSamplesPerSec = Le32(format + 4);
-        info->nAvgBytesPerSec = Le32(format + 8);
-        info->nBlockAlign = Le16(format + 12);
-        info->wBitsPerSample = Le16(format + 14);
-        info->dwDataSize = DWORD(read);
-        std::free(result);
-        result = block;
-        tooLong = 0;
+        WaveData d;
+        d.info.wFormatTag = Le16(format + 0);
+        d.info.nChannels = Le16(format + 2);
+        d.info.nSamplesPerSec = Le32(format + 4);
+        d.info.nAvgBytesPerSec = Le32(format + 8);
+        d.info.nBlockAlign = Le16(format + 12);
+        d.info.wBitsPerSample = Le16(format + 14);
+        d.info.dwDataSize = DWORD(want);
+        d.offset = here;
+        found = d;
+        *tooLong = 0;
+    }
+    return found;
+}
+
+BYTE* stage::ReadWaveFile(const char* path, WaveInfo* info, size_t maxBytes) {
+    if (!path || !info)
+        return nullptr;
+    // Only a regular file has an end: a device or a FIFO would be read forever (and opening a
+    // FIFO would wait for a writer), so those are refused before the first read.
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    size_t tooLong = 0;
+    const std::optional<detail::WaveData> data = detail::FindWaveData(fd, st.st_size, maxBytes, &tooLong);
+    BYTE* block = nullptr;
+    if (data) {
+        const size_t want = data->info.dwDataSize;
+        block = static_cast<BYTE*>(std::malloc(std::max<size_t>(want, 1)));
+        if (block) {
+            AskForLargePages(block, want);
+            lseek(fd, data->offset, SEEK_SET);
+            *info = data->info;
+            info->dwDataSize = DWORD(ReadFull(fd, block, want));
+        }
     }
     close(fd);
-    if (!result && tooLong)
+    if (!block && tooLong)
         info->dwDataSize = DWORD(std::min<size_t>(tooLong, UINT32_MAX));
-    return result;
+    return block;
 }

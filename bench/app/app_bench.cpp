@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <poll.h>
@@ -49,16 +51,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kClientWidth = 497, kClientHeight = 375;
+// What the floor program paints its whole window with (bench/app/floor_main.cpp).
+constexpr uint32_t kFloorColour = 0x2B5F8E;
 
-// Kilobytes of one line ("VmHWM:  1234 kB") of /proc/<pid>/status.
-long StatusKb(const std::string& pid, const char* key) {
-    std::ifstream in("/proc/" + pid + "/status");
+// Kilobytes of one line ("VmHWM:  1234 kB") of a /proc file of `pid`: status, smaps_rollup.
+long ProcKb(const std::string& pid, const char* key, const char* file = "status") {
+    std::ifstream in("/proc/" + pid + "/" + file);
     std::string line;
     const size_t n = std::strlen(key);
     while (std::getline(in, line))
         if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':')
             return std::atol(line.c_str() + n + 1);
     return -1;
+}
+long StatusKb(const std::string& pid, const char* key) {
+    return ProcKb(pid, key);
 }
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int outFd = -1) {
@@ -99,9 +106,12 @@ int Finish(pid_t pid) {
     return status;
 }
 
+// The samples of a minute of 44.1 kHz 16-bit stereo.
+constexpr uint32_t kMinuteStereoBytes = 44100u * 60u * 4u;
+
 // A one-minute stereo 44.1 kHz 16-bit tone, "fmt " directly followed by "data".
 void WriteMinuteStereoWav(const std::string& path) {
-    const uint32_t rate = 44100, frames = rate * 60, data = frames * 4;
+    const uint32_t rate = 44100, data = kMinuteStereoBytes;
     std::ofstream f(path, std::ios::binary);
     f << wavfixture::PcmHead(2, rate, 16, data);
     std::vector<int16_t> block(2 * rate);
@@ -190,7 +200,7 @@ public:
     ~Screen() { xcb_disconnect(m_conn); }
     bool ok() const { return m_root != 0; }
 
-    std::optional<xcb_window_t> MainWindow() {
+    std::optional<xcb_window_t> MainWindow(const std::string& title = "Quorvel") {
         xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr);
         if (!tree)
             return std::nullopt;
@@ -213,7 +223,7 @@ public:
                 xcb_get_property(m_conn, 0, kids[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
                 nullptr);
             if (name && std::string(static_cast<const char*>(xcb_get_property_value(name)),
-                                    size_t(xcb_get_property_value_length(name))) == "Quorvel")
+                                    size_t(xcb_get_property_value_length(name))) == title)
                 found = kids[i];
             free(name);
         }
@@ -269,8 +279,51 @@ private:
     xcb_window_t m_root = 0;
 };
 
+// One start of a program until its window shows its first paint: the time from the spawn, when
+// the window was mapped, and the process's memory then and once the start has settled.
+struct StartFigures {
+    bool painted = false;
+    double firstPaintMs = 0, mappedMs = 0;
+    double peakMB = 0;           // VmHWM at the first paint
+    double rssMB = 0, pssMB = 0; // resident and proportional set, settled
+};
+
+StartFigures StartUntilPainted(const Stage& s, Screen& screen, const std::vector<std::string>& argv,
+                               const std::string& title, const std::function<bool(xcb_window_t)>& painted,
+                               std::chrono::milliseconds settle = {}) {
+    StartFigures f;
+    const auto t0 = Clock::now();
+    const pid_t pid = Spawn(argv, s.env);
+    std::optional<xcb_window_t> w;
+    while (!f.painted && Clock::now() - t0 < std::chrono::seconds(20)) {
+        if (!w) {
+            w = screen.MainWindow(title);
+            if (w)
+                f.mappedMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        }
+        f.painted = w && painted(*w);
+        if (!f.painted)
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    f.firstPaintMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    const std::string id = std::to_string(pid);
+    f.peakMB = double(StatusKb(id, "VmHWM")) / 1024.0;
+    if (f.painted && settle.count() > 0) {
+        std::this_thread::sleep_for(settle);
+        f.rssMB = double(StatusKb(id, "VmRSS")) / 1024.0;
+        f.pssMB = double(ProcKb(id, "Pss", "smaps_rollup")) / 1024.0;
+    }
+    Finish(pid);
+    return f;
+}
+
 // From the spawn of the program to the first screen on which its panel shows: the "QUORVEL"
 // title under the view and the "TOP" label above the first pad, both drawn by the first paint.
+bool ShowsPanel(Screen& screen, xcb_window_t w) {
+    const QRect title(8, 304, 80, 16), top(323, 51, 60, 14);
+    return screen.Shows(w, g_stage->art, title) && screen.Shows(w, g_stage->art, top);
+}
+
 void BM_StartupToFirstPaint(benchmark::State& state) {
     Stage& s = *g_stage;
     if (!s.error.empty()) {
@@ -282,38 +335,85 @@ void BM_StartupToFirstPaint(benchmark::State& state) {
         state.SkipWithError("no connection to the X server");
         return;
     }
-    const QRect title(8, 304, 80, 16), top(323, 51, 60, 14);
     double mappedSum = 0, hwmSum = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const pid_t pid = Spawn({QUORVEL_EXE}, s.env);
-        std::optional<xcb_window_t> w;
-        double mappedMs = 0;
-        bool painted = false;
-        while (!painted && Clock::now() - t0 < std::chrono::seconds(20)) {
-            if (!w) {
-                w = screen.MainWindow();
-                if (w)
-                    mappedMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-            }
-            painted = w && screen.Shows(*w, s.art, title) && screen.Shows(*w, s.art, top);
-            if (!painted)
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        hwmSum += double(StatusKb(std::to_string(pid), "VmHWM")) / 1024.0;
-        Finish(pid);
-        if (!painted) {
+        const StartFigures f = StartUntilPainted(s, screen, {QUORVEL_EXE}, "Quorvel",
+                                                 [&](xcb_window_t w) { return ShowsPanel(screen, w); });
+        hwmSum += f.peakMB;
+        if (!f.painted) {
             state.SkipWithError("the main window never showed its panel");
             return;
         }
-        state.SetIterationTime(ms / 1000.0);
-        mappedSum += mappedMs;
+        state.SetIterationTime(f.firstPaintMs / 1000.0);
+        mappedSum += f.mappedMs;
     }
     state.counters["mapped_ms"] = benchmark::Counter(mappedSum, benchmark::Counter::kAvgIterations);
     state.counters["startup_peak_MB"] = benchmark::Counter(hwmSum, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_StartupToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The program's start against the floor's (a window that paints once beside one playing OpenAL
+// source), both started in turn in the same run so the machine's load weighs on both alike: the
+// medians of start-up to first paint and of the settled memory, and their ratios.
+void BM_StartupAgainstFloor(benchmark::State& state) {
+    Stage& s = *g_stage;
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    Screen screen(s.display);
+    if (!screen.ok()) {
+        state.SkipWithError("no connection to the X server");
+        return;
+    }
+    constexpr auto kSettle = std::chrono::milliseconds(1500);
+    const auto floorPainted = [&](xcb_window_t w) {
+        for (const QRect r : {QRect(0, 0, 16, 16), QRect(481, 359, 16, 16)}) {
+            const std::vector<uint32_t> px = screen.Pixels(w, r);
+            if (px.size() != size_t(r.width() * r.height()))
+                return false;
+            for (uint32_t p : px)
+                if ((p & 0xFFFFFF) != kFloorColour)
+                    return false;
+        }
+        return true;
+    };
+    std::vector<double> paint[2], rss[2], pss[2], peak[2];
+    for (auto _ : state) {
+        for (int which = 0; which < 2; ++which) {
+            const StartFigures f =
+                which == 0 ? StartUntilPainted(s, screen, {FLOOR_EXE}, "Quorvel floor", floorPainted, kSettle)
+                           : StartUntilPainted(
+                                 s, screen, {QUORVEL_EXE}, "Quorvel",
+                                 [&](xcb_window_t w) { return ShowsPanel(screen, w); }, kSettle);
+            if (!f.painted) {
+                state.SkipWithError(which == 0 ? "the floor's window never painted"
+                                               : "the main window never showed its panel");
+                return;
+            }
+            paint[which].push_back(f.firstPaintMs);
+            rss[which].push_back(f.rssMB);
+            pss[which].push_back(f.pssMB);
+            peak[which].push_back(f.peakMB);
+        }
+    }
+    const auto put = [&](const char* name, std::vector<double>(&v)[2]) {
+        const double floor = Median(v[0]), ours = Median(v[1]);
+        state.counters[std::string("floor_") + name] = floor;
+        state.counters[name] = ours;
+        state.counters[std::string(name) + "_ratio"] = floor > 0 ? ours / floor : 0;
+    };
+    put("first_paint_ms", paint);
+    put("idle_rss_MB", rss);
+    put("idle_pss_MB", pss);
+    put("startup_peak_MB", peak);
+}
+BENCHMARK(BM_StartupAgainstFloor)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Seconds of CPU the process has used so far, all its threads (utime + stime of /proc/<pid>/stat).
 double CpuSeconds(pid_t pid) {
@@ -583,6 +683,9 @@ void BM_PeakMemoryMinuteStereoWav(benchmark::State& state) {
     }
     state.counters["peak_MB"] = benchmark::Counter(withSum, benchmark::Counter::kAvgIterations);
     state.counters["no_wav_peak_MB"] = benchmark::Counter(withoutSum, benchmark::Counter::kAvgIterations);
+    // The rise against the samples' own size, both in the same (binary) megabytes.
+    const double dataMB = double(kMinuteStereoBytes) / (1024.0 * 1024.0);
+    state.counters["rise_per_data"] = (withSum - withoutSum) / double(state.iterations()) / dataMB;
 }
 BENCHMARK(BM_PeakMemoryMinuteStereoWav)->Unit(benchmark::kMillisecond)->Iterations(3);
 

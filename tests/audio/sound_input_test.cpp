@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -23,6 +25,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -266,6 +271,104 @@ TEST_F(SoundInput, RefusalsKeepTheirReasonsAndTooLongIsMeasuredFirst) {
     const WaveRefusal why = DiagnoseSound(slow.c_str());
     EXPECT_EQ(why.kind, K::SampleRate);
     EXPECT_EQ(why.number, 50u);
+}
+
+// The two-step reader that fills a sound buffer in place gives what the whole-file read gives,
+// read in any pieces: the same format, size and samples, and the same refusals.
+TEST_F(SoundInput, TheReaderInPiecesGivesWhatTheWholeReadGives) {
+    using namespace wavfixture;
+    const std::string pair = Chunk("fmt ", Format(1, 1, 48000, 16)) + Chunk("data", Tone(4800, 1));
+    const struct {
+        const char* what;
+        std::string path;
+        size_t maxBytes;
+    } cases[] = {
+        {"plain stereo", Write("plain.wav", ToneFile(4801, 2)), SIZE_MAX},
+        {"the last of two forms",
+         Write("forms.wav", Riff("WAVE", pair + Chunk("fmt ", Format(1, 2, 44100, 16)) +
+                                             Chunk("data", Tone(3000, 2, 44100)))),
+         SIZE_MAX},
+        {"decoded: a LIST chunk before the data",
+         Write("list2.wav", Riff("WAVE", Chunk("fmt ", Format(1, 1, 48000, 16)) + Chunk("LIST", "INFO") +
+                                             Chunk("data", Tone(2400, 1)))),
+         SIZE_MAX},
+        {"decoded: 24-bit FLAC",
+         WriteWithSndfile("piece.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 2, 48000, 0.3), SIZE_MAX},
+        {"decoded: six channels mixed to one",
+         WriteWithSndfile("six.wav", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 6, 48000, 0.2), SIZE_MAX},
+        {"too long for the caller", Write("long.wav", ToneFile(4800, 2)), 4800 * 4 - 1},
+        {"decoded and too long",
+         WriteWithSndfile("long.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 48000, 0.1), 4800 * 2 - 1},
+        {"no such file", testenv::Root() + "/none.wav", SIZE_MAX},
+        {"not a sound", Write("text.wav", "RIFF and nothing of a wave"), SIZE_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WaveInfo whole;
+        BYTE* block = ReadSoundFile(c.path.c_str(), &whole, c.maxBytes);
+        WaveInfo head;
+        SoundReader reader;
+        const bool opened = reader.Open(c.path.c_str(), &head, c.maxBytes);
+        EXPECT_EQ(opened, block != nullptr);
+        EXPECT_EQ(head.dwDataSize, whole.dwDataSize);
+        if (!block || !opened) {
+            std::free(block);
+            continue;
+        }
+        EXPECT_EQ(head.wFormatTag, whole.wFormatTag);
+        EXPECT_EQ(head.nChannels, whole.nChannels);
+        EXPECT_EQ(head.nSamplesPerSec, whole.nSamplesPerSec);
+        EXPECT_EQ(head.nAvgBytesPerSec, whole.nAvgBytesPerSec);
+        EXPECT_EQ(head.nBlockAlign, whole.nBlockAlign);
+        EXPECT_EQ(head.wBitsPerSample, whole.wBitsPerSample);
+        // Pieces of an odd number of whole frames, as a buffer's regions may come.
+        const size_t piece = size_t(head.nBlockAlign) * 999;
+        std::vector<BYTE> got(head.dwDataSize + piece);
+        size_t done = 0;
+        while (size_t n = reader.Read(got.data() + done, std::min(piece, got.size() - done)))
+            done += n;
+        ASSERT_EQ(done, whole.dwDataSize);
+        EXPECT_EQ(std::memcmp(got.data(), block, done), 0);
+        std::free(block);
+    }
+}
+
+// A compressed stream cut short plays the samples that were there, in a buffer of their size,
+// as when it was read whole; nothing is said.
+TEST_F(SoundInput, AStreamCutShortGetsABufferOfWhatWasThere) {
+    const std::string path = WriteWithSndfile("cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 48000, 1.0);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    ASSERT_EQ(::truncate(path.c_str(), st.st_size / 2), 0);
+    WaveInfo head, whole;
+    SoundReader reader;
+    ASSERT_TRUE(reader.Open(path.c_str(), &head));
+    BYTE* block = ReadSoundFile(path.c_str(), &whole);
+    ASSERT_NE(block, nullptr);
+    std::free(block);
+    ASSERT_LT(whole.dwDataSize, head.dwDataSize); // the head still promises the whole second
+
+    sound::testing::Loopback loop;
+    sound::testing::FaultPlan plan;
+    CAudioDevice device;
+    ASSERT_EQ(device.CreateDevice(nullptr, AUDIO_A3D, FALSE), DS_OK);
+    plan.ClearCalls();
+    {
+        CAudioSource source;
+        EXPECT_EQ(source.CreateSource(device.m_pDirectSound, path.c_str(), LOC_DEFAULT, TRUE, TRUE, TRUE),
+                  DS_OK);
+        std::vector<double> sizes;
+        for (const auto& call : plan.Calls())
+            if (call.op == "IDirectSound::CreateSoundBuffer")
+                sizes.push_back(call.args.at(1));
+        ASSERT_FALSE(sizes.empty());
+        EXPECT_EQ(sizes.back(), double(whole.dwDataSize));
+        EXPECT_EQ(source.m_nState, SOURCE_PLAYING);
+        EXPECT_GT(loop.Render(4800).size(), 0u);
+        source.ReleaseSource();
+    }
+    device.ReleaseDevice();
+    EXPECT_TRUE(prompts.messages.empty());
 }
 
 } // namespace

@@ -1,17 +1,44 @@
 // .x mesh files through assimp, kept in the file's left-handed coordinates.
 #include "objects.h"
 
-#include <assimp/Importer.hpp>
+#include <assimp/cimport.h>
+#include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
 #include <QFileInfo>
 
 #include <cstring>
+#include <dlfcn.h>
 
 namespace rm {
 
 namespace {
+// assimp, with its many importers, is opened when the first mesh is read rather than at start:
+// the program reads its one mesh only once a sound is chosen, and loading the library costs the
+// start milliseconds and megabytes. It stays open for the rest of the process.
+struct AssimpCalls {
+    decltype(&aiImportFile) import = nullptr;
+    decltype(&aiReleaseImport) release = nullptr;
+    decltype(&aiGetMaterialColor) colour = nullptr;
+};
+
+const AssimpCalls& Assimp() {
+    static const AssimpCalls calls = [] {
+        AssimpCalls c;
+        void* lib = dlopen(ASSIMP_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return c;
+        c.import = reinterpret_cast<decltype(c.import)>(dlsym(lib, "aiImportFile"));
+        c.release = reinterpret_cast<decltype(c.release)>(dlsym(lib, "aiReleaseImport"));
+        c.colour = reinterpret_cast<decltype(c.colour)>(dlsym(lib, "aiGetMaterialColor"));
+        if (!c.import || !c.release || !c.colour)
+            c = {};
+        return c;
+    }();
+    return calls;
+}
+
 glm::dmat4 ToGlm(const aiMatrix4x4& m) {
     // assimp is row-major with translation in the last column; glm is column-major.
     glm::dmat4 g;
@@ -32,7 +59,8 @@ void Collect(const aiScene* scene, const aiNode* node, const glm::dmat4& parent,
         glm::vec3 colour(1.0f);
         aiColor4D diffuse;
         if (mesh->mMaterialIndex < scene->mNumMaterials &&
-            scene->mMaterials[mesh->mMaterialIndex]->Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) == AI_SUCCESS)
+            Assimp().colour(scene->mMaterials[mesh->mMaterialIndex], AI_MATKEY_COLOR_DIFFUSE, &diffuse) ==
+                AI_SUCCESS)
             colour = {diffuse.r, diffuse.g, diffuse.b};
         uint32_t base = static_cast<uint32_t>(out.positions.size());
         for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
@@ -57,15 +85,21 @@ HRESULT LoadXFile(const char* path, const char* name, Geometry& out) {
     QFileInfo info(QString::fromLocal8Bit(path));
     if (!info.isFile())
         return D3DRMERR_FILENOTFOUND;
-    Assimp::Importer importer;
+    const AssimpCalls& ai = Assimp();
+    if (!ai.import)
+        return D3DRMERR_BADFILE;
     // The .x reader converts to right-handed coordinates and flips the winding; the two extra
     // steps convert back, so the mesh is not mirrored in our left-handed scene.
-    const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_MakeLeftHanded |
-                                                       aiProcess_FlipWindingOrder | aiProcess_SortByPType);
-    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE))
+    const aiScene* scene = ai.import(path, aiProcess_Triangulate | aiProcess_MakeLeftHanded |
+                                               aiProcess_FlipWindingOrder | aiProcess_SortByPType);
+    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
+        if (scene)
+            ai.release(scene);
         return D3DRMERR_BADFILE;
+    }
     Geometry geo;
     Collect(scene, scene->mRootNode, glm::dmat4(1.0), name, name == nullptr, geo);
+    ai.release(scene);
     if (geo.faces.empty())
         return name ? D3DRMERR_NOTFOUND : D3DRMERR_BADFILE;
     out = std::move(geo);

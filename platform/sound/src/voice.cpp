@@ -3,6 +3,7 @@
 
 #include "device.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -23,34 +24,82 @@ Voice::~Voice() {
     std::free(data);
 }
 
+namespace {
+// Both channels of `frames` frames mixed into one, as OpenAL places only mono sources.
+void MixToMono(const BYTE* in, DWORD frames, bool eight, BYTE* out) {
+    if (eight) {
+        for (DWORD i = 0; i < frames; ++i)
+            out[i] = BYTE((unsigned(in[2 * i]) + in[2 * i + 1]) / 2);
+    } else {
+        const int16_t* from = reinterpret_cast<const int16_t*>(in);
+        int16_t* to = reinterpret_cast<int16_t*>(out);
+        for (DWORD i = 0; i < frames; ++i)
+            to[i] = int16_t((int(from[2 * i]) + from[2 * i + 1]) / 2);
+    }
+}
+
+// OpenAL Soft's buffer mapping (AL_SOFT_map_buffer; experimental in 1.19), when the library has it.
+struct MapCalls {
+    using Bits = unsigned int; // ALbitfieldSOFT, which 1.19's headers do not declare
+    using Storage = void(AL_APIENTRY*)(ALuint, ALenum, const ALvoid*, ALsizei, ALsizei, Bits);
+    using Map = void*(AL_APIENTRY*)(ALuint, ALsizei, ALsizei, Bits);
+    using Unmap = void(AL_APIENTRY*)(ALuint);
+    Storage storage = nullptr;
+    Map map = nullptr;
+    Unmap unmap = nullptr;
+};
+
+const MapCalls& BufferMapping() {
+    static const MapCalls calls = [] {
+        MapCalls c;
+        if (!alIsExtensionPresent("AL_SOFT_map_buffer") && !alIsExtensionPresent("AL_SOFTX_map_buffer"))
+            return c;
+        c.storage = reinterpret_cast<MapCalls::Storage>(alGetProcAddress("alBufferStorageSOFT"));
+        c.map = reinterpret_cast<MapCalls::Map>(alGetProcAddress("alMapBufferSOFT"));
+        c.unmap = reinterpret_cast<MapCalls::Unmap>(alGetProcAddress("alUnmapBufferSOFT"));
+        if (!c.storage || !c.map || !c.unmap)
+            c = {};
+        return c;
+    }();
+    return calls;
+}
+
+// The mono mix written straight into storage OpenAL makes for it, so no mixed copy of a long
+// sound is held beside the buffer's own samples and OpenAL's. False when the library cannot take
+// it that way (the buffer is then filled from a copy).
+bool UploadMonoMapped(ALuint buffer, ALenum format, const BYTE* data, DWORD frames, bool eight,
+                      ALsizei rate) {
+    constexpr MapCalls::Bits kMapWrite = 0x2; // AL_MAP_WRITE_BIT_SOFT
+    const MapCalls& al = BufferMapping();
+    const ALsizei size = ALsizei(frames * (eight ? 1 : 2));
+    if (!al.storage || size <= 0)
+        return false;
+    alGetError();
+    al.storage(buffer, format, nullptr, size, rate, kMapWrite);
+    BYTE* mapped =
+        alGetError() == AL_NO_ERROR ? static_cast<BYTE*>(al.map(buffer, 0, size, kMapWrite)) : nullptr;
+    if (!mapped) {
+        alGetError();
+        return false;
+    }
+    MixToMono(data, frames, eight, mapped);
+    al.unmap(buffer);
+    return alGetError() == AL_NO_ERROR;
+}
+} // namespace
+
 HRESULT Voice::Upload() {
     device->Use();
     const DWORD frameBytes = format.nBlockAlign;
     const DWORD frames = bytes / frameBytes;
     const bool eight = format.wBitsPerSample == 8;
     const bool stereo = format.nChannels == 2;
+    const bool mixed = stereo && is3D;
     ALenum alFormat;
-    const void* samples = data;
-    std::vector<BYTE> mono;
-    if (stereo && is3D) {
-        // OpenAL places only mono sources: both channels are mixed into one.
-        mono.resize(size_t(frames) * (eight ? 1 : 2));
-        if (eight) {
-            for (DWORD i = 0; i < frames; ++i)
-                mono[i] = BYTE((unsigned(data[2 * i]) + data[2 * i + 1]) / 2);
-        } else {
-            const int16_t* in = reinterpret_cast<const int16_t*>(data);
-            int16_t* outp = reinterpret_cast<int16_t*>(mono.data());
-            for (DWORD i = 0; i < frames; ++i)
-                outp[i] = int16_t((int(in[2 * i]) + in[2 * i + 1]) / 2);
-        }
-        samples = mono.data();
+    if (mixed || !stereo)
         alFormat = eight ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
-    } else if (stereo) {
+    else
         alFormat = eight ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
-    } else {
-        alFormat = eight ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
-    }
     const ALsizei size = ALsizei(frames * (alFormat == AL_FORMAT_MONO8     ? 1
                                            : alFormat == AL_FORMAT_MONO16  ? 2
                                            : alFormat == AL_FORMAT_STEREO8 ? 2
@@ -62,7 +111,15 @@ HRESULT Voice::Upload() {
     alSourceStop(source);
     alSourcei(source, AL_BUFFER, 0);
     alGetError();
-    alBufferData(buffer, alFormat, samples, size, ALsizei(format.nSamplesPerSec));
+    const ALsizei rate = ALsizei(format.nSamplesPerSec);
+    if (!mixed) {
+        alBufferData(buffer, alFormat, data, size, rate);
+    } else if (!UploadMonoMapped(buffer, alFormat, data, frames, eight, rate)) {
+        std::vector<BYTE> mono(size_t(frames) * (eight ? 1 : 2));
+        MixToMono(data, frames, eight, mono.data());
+        alGetError();
+        alBufferData(buffer, alFormat, mono.data(), size, rate);
+    }
     if (alGetError() != AL_NO_ERROR)
         return DSERR_OUTOFMEMORY;
     alSourcei(source, AL_BUFFER, ALint(buffer));

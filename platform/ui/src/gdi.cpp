@@ -279,10 +279,23 @@ bool CDC::Copy(const QRect& to, CDC* src, const QRect& from) {
     const QImage source = (image == SourceImage()) ? image->copy(pixels.toRect()) : QImage();
     p->save();
     p->setCompositionMode(QPainter::CompositionMode_Source);
-    if (source.isNull())
-        p->drawImage(QRectF(to), *image, pixels);
-    else
-        p->drawImage(QRectF(to), source);
+    const auto draw = [&] {
+        if (source.isNull())
+            p->drawImage(QRectF(to), *image, pixels);
+        else
+            p->drawImage(QRectF(to), source);
+    };
+    // Under a clip of several rectangles the raster engine composes the copy span by span and
+    // hands big ones to its thread pool: one rectangle at a time instead, each its own clip.
+    const QRegion clip = p->hasClipping() ? p->clipRegion() & to : QRegion();
+    if (clip.rectCount() > 1) {
+        for (const QRect& r : clip) {
+            p->setClipRect(r);
+            draw();
+        }
+    } else {
+        draw();
+    }
     p->restore();
     return true;
 }

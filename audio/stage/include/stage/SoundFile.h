@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // What the reader found in a WAV file's format chunk, and how many sample bytes it read.
@@ -44,6 +45,26 @@ inline constexpr size_t WAVE_MAX_DATA_BYTES = DSBSIZE_MAX;
 // decoded size is above maxBytes is refused before it is decoded: null, with that size in
 // info->dwDataSize.
 BYTE* ReadSoundFile(const char* path, WaveInfo* info, size_t maxBytes = SIZE_MAX);
+// A sound read in two steps by a caller that puts its samples straight into memory of its own (a
+// sound buffer being filled), so that no second copy of a long sound is held meanwhile: Open reads
+// the head and gives the format and size ReadSoundFile would (false where it gives null, with the
+// size of a sound above maxBytes in info->dwDataSize), Read then hands out the samples in order.
+class SoundReader {
+public:
+    SoundReader();
+    ~SoundReader();
+    SoundReader(const SoundReader&) = delete;
+    SoundReader& operator=(const SoundReader&) = delete;
+
+    bool Open(const char* path, WaveInfo* info, size_t maxBytes = SIZE_MAX);
+    // Up to `bytes` of the samples into `into`, from where the last read ended (whole frames of a
+    // decoded sound); the bytes read, fewer only where the file ends early.
+    size_t Read(BYTE* into, size_t bytes);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 // Why the sound at `path` cannot be played, as both readers see it: the decoder's reason where
 // it reads the file, else the WAV reader's.
 WaveRefusal DiagnoseSound(const char* path);
