@@ -26,6 +26,8 @@ namespace {
 // libsndfile, with the codec libraries it brings (FLAC, Vorbis, Opus, MPEG), is opened when a
 // sound first needs decoding rather than at start: a plain WAV never needs it, and loading it
 // costs every start time and memory. It stays open for the rest of the process.
+constexpr const char* SNDFILE_LIBRARY = "libsndfile.so.1"; // the soname the header belongs to
+
 struct SndfileCalls {
     decltype(&sf_open_fd) openFd = nullptr;
     decltype(&sf_open_virtual) openVirtual = nullptr;
