@@ -39,7 +39,7 @@ std::string PathBytes(int samples) {
 }
 
 std::string WorkFile() {
-    return win::GetWindowsDirectory() + "/a3dsave.tmp";
+    return win::GetWindowsDirectory() + "/" + A3D_WORK_FILE;
 }
 
 void BM_WriteBackAfterInsertAtTop(benchmark::State& state) {
