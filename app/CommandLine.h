@@ -4,20 +4,23 @@
 // ReadOptions. Parsing needs only a QCoreApplication, so --help and --version work without a
 // display.
 
+#include "render/Bounce.h"
+#include "stage/Space.h"
+
 #include <QString>
 #include <QStringList>
 
 struct CommandLineOptions {
     QString file; // FILE: a .wav to open or an .a3d to load; empty when none was given
     // --render PATH.a3d --output OUT.wav ...: bounce the path to a WAV file without a window.
-    QString render;            // the path file; empty when there is no bounce
-    QString output;            // --output
-    QString ear;               // "headphones", "speakers", or "" for the window menu's Output choice
-    QString hrtf;              // --hrtf FILE.sofa (implies headphones); "" for the remembered data set
-    int distance = 30;         // --distance 30, 40 or 50
-    int rate = 48000;          // --rate 44100 or 48000
-    bool step = false;         // --step: PLAY's 50 ms steps instead of the glide
-    bool floatSamples = false; // --float
+    QString render; // the path file; empty when there is no bounce
+    QString output; // --output
+    QString ear;    // "headphones", "speakers", or "" for the window menu's Output choice
+    QString hrtf;   // --hrtf FILE.sofa (implies headphones); "" for the remembered data set
+    int distance = static_cast<int>(DISTANCE_PRESETS[0]); // --distance: one of the presets
+    int rate = render::BOUNCE_RATES[0];                   // --rate: one of the bounce's rates
+    bool step = false;                                    // --step: PLAY's 50 ms steps instead of the glide
+    bool floatSamples = false;                            // --float
     QString layout = QStringLiteral("stereo"); // --layout: stereo, quad, 5.1, 7.1, ambix1, ambix2, ambix3
     bool quiet = false;                        // --quiet: no progress on stderr
     double speed = 1.0;                        // --speed 0.5, 1 or 2
