@@ -14,30 +14,32 @@
 namespace rm {
 
 namespace {
-// assimp, with its many importers, is opened when the first mesh is read rather than at start:
-// the program reads its one mesh only once a sound is chosen, and loading the library costs the
-// start milliseconds and megabytes. It stays open for the rest of the process.
+// assimp, with its many importers, is opened for each mesh read and closed after it rather than
+// held from the start: the program reads its one mesh only once a sound is chosen, and the
+// library's megabytes would otherwise stay with it, and with the sound's buffer, while it runs.
 struct AssimpCalls {
+    void* lib = nullptr;
     decltype(&aiImportFile) import = nullptr;
     decltype(&aiReleaseImport) release = nullptr;
     decltype(&aiGetMaterialColor) colour = nullptr;
-};
 
-const AssimpCalls& Assimp() {
-    static const AssimpCalls calls = [] {
-        AssimpCalls c;
-        void* lib = dlopen(ASSIMP_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    AssimpCalls() {
+        lib = dlopen(ASSIMP_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         if (!lib)
-            return c;
-        c.import = reinterpret_cast<decltype(c.import)>(dlsym(lib, "aiImportFile"));
-        c.release = reinterpret_cast<decltype(c.release)>(dlsym(lib, "aiReleaseImport"));
-        c.colour = reinterpret_cast<decltype(c.colour)>(dlsym(lib, "aiGetMaterialColor"));
-        if (!c.import || !c.release || !c.colour)
-            c = {};
-        return c;
-    }();
-    return calls;
-}
+            return;
+        import = reinterpret_cast<decltype(import)>(dlsym(lib, "aiImportFile"));
+        release = reinterpret_cast<decltype(release)>(dlsym(lib, "aiReleaseImport"));
+        colour = reinterpret_cast<decltype(colour)>(dlsym(lib, "aiGetMaterialColor"));
+        if (!import || !release || !colour)
+            import = nullptr;
+    }
+    ~AssimpCalls() {
+        if (lib)
+            dlclose(lib);
+    }
+    AssimpCalls(const AssimpCalls&) = delete;
+    AssimpCalls& operator=(const AssimpCalls&) = delete;
+};
 
 glm::dmat4 ToGlm(const aiMatrix4x4& m) {
     // assimp is row-major with translation in the last column; glm is column-major.
@@ -48,8 +50,8 @@ glm::dmat4 ToGlm(const aiMatrix4x4& m) {
     return g;
 }
 
-void Collect(const aiScene* scene, const aiNode* node, const glm::dmat4& parent, const char* name,
-             bool selected, Geometry& out) {
+void Collect(const AssimpCalls& ai, const aiScene* scene, const aiNode* node, const glm::dmat4& parent,
+             const char* name, bool selected, Geometry& out) {
     glm::dmat4 world = parent * ToGlm(node->mTransformation);
     selected = selected || (name && std::strcmp(node->mName.C_Str(), name) == 0);
     for (unsigned i = 0; i < node->mNumMeshes; ++i) {
@@ -59,7 +61,7 @@ void Collect(const aiScene* scene, const aiNode* node, const glm::dmat4& parent,
         glm::vec3 colour(1.0f);
         aiColor4D diffuse;
         if (mesh->mMaterialIndex < scene->mNumMaterials &&
-            Assimp().colour(scene->mMaterials[mesh->mMaterialIndex], AI_MATKEY_COLOR_DIFFUSE, &diffuse) ==
+            ai.colour(scene->mMaterials[mesh->mMaterialIndex], AI_MATKEY_COLOR_DIFFUSE, &diffuse) ==
                 AI_SUCCESS)
             colour = {diffuse.r, diffuse.g, diffuse.b};
         uint32_t base = static_cast<uint32_t>(out.positions.size());
@@ -77,7 +79,7 @@ void Collect(const aiScene* scene, const aiNode* node, const glm::dmat4& parent,
         }
     }
     for (unsigned i = 0; i < node->mNumChildren; ++i)
-        Collect(scene, node->mChildren[i], world, name, selected, out);
+        Collect(ai, scene, node->mChildren[i], world, name, selected, out);
 }
 } // namespace
 
@@ -85,7 +87,7 @@ HRESULT LoadXFile(const char* path, const char* name, Geometry& out) {
     QFileInfo info(QString::fromLocal8Bit(path));
     if (!info.isFile())
         return D3DRMERR_FILENOTFOUND;
-    const AssimpCalls& ai = Assimp();
+    const AssimpCalls ai;
     if (!ai.import)
         return D3DRMERR_BADFILE;
     // The .x reader converts to right-handed coordinates and flips the winding; the two extra
@@ -98,7 +100,7 @@ HRESULT LoadXFile(const char* path, const char* name, Geometry& out) {
         return D3DRMERR_BADFILE;
     }
     Geometry geo;
-    Collect(scene, scene->mRootNode, glm::dmat4(1.0), name, name == nullptr, geo);
+    Collect(ai, scene, scene->mRootNode, glm::dmat4(1.0), name, name == nullptr, geo);
     ai.release(scene);
     if (geo.faces.empty())
         return name ? D3DRMERR_NOTFOUND : D3DRMERR_BADFILE;
