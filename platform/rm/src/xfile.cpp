@@ -17,6 +17,20 @@ namespace {
 // assimp, with its many importers, is opened for each mesh read and closed after it rather than
 // held from the start: the program reads its one mesh only once a sound is chosen, and the
 // library's megabytes would otherwise stay with it, and with the sound's buffer, while it runs.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLeakChecked = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kLeakChecked = true;
+#else
+constexpr bool kLeakChecked = false;
+#endif
+#else
+constexpr bool kLeakChecked = false;
+#endif
+
+// Under the leak checker the library stays open: what assimp itself leaks (its .x reader keeps
+// what it allocated for a file cut short) is then still named by the library at the exit's check.
 struct AssimpCalls {
     void* lib = nullptr;
     decltype(&aiImportFile) import = nullptr;
@@ -34,7 +48,7 @@ struct AssimpCalls {
             import = nullptr;
     }
     ~AssimpCalls() {
-        if (lib)
+        if (lib && !kLeakChecked)
             dlclose(lib);
     }
     AssimpCalls(const AssimpCalls&) = delete;
