@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QStringList>
 
 #include <cstdio>
 #include <optional>
@@ -30,25 +29,10 @@ void PrintLine(std::FILE* to, const QString& text) {
 
 int main(int argc, char** argv) {
     // The command line is read before anything needs a display, so --help and --version and
-    // every error in it answer on a terminal without one, in the user's language. What is said
-    // there, and a bounce, run under an application of their own with the translator; a start
-    // that opens the window reads the arguments as that application would and makes only the
-    // window's.
-    std::optional<QCoreApplication> core;
-    const auto terminal = [&] {
-        if (core)
-            return;
-        core.emplace(argc, argv);
-        InstallTranslator(QCoreApplication::applicationDirPath().toStdString());
-    };
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    CommandLineResult command = ParseCommandLine(arguments);
-    if (command.action != CommandLineAction::Run || !command.options.render.isEmpty()) {
-        terminal();
-        command = ParseCommandLine(QCoreApplication::arguments());
-    }
+    // every error in it answer on a terminal without one, in the user's language.
+    std::optional<QCoreApplication> core(std::in_place, argc, argv);
+    InstallTranslator(QCoreApplication::applicationDirPath().toStdString());
+    const CommandLineResult command = ParseCommandLine(QCoreApplication::arguments());
     switch (command.action) {
     case CommandLineAction::Print:
         std::fputs(qPrintable(command.text), stdout);
@@ -64,18 +48,13 @@ int main(int argc, char** argv) {
         return RunRender(command.options);
     QString file = command.options.file;
     if (!file.isEmpty()) {
-        if (QString problem = FileArgumentProblem(file); !problem.isEmpty()) {
-            terminal();
-            // Said again in the user's language.
-            if (const QString said = FileArgumentProblem(file); !said.isEmpty())
-                problem = said;
+        if (const QString problem = FileArgumentProblem(file); !problem.isEmpty()) {
             PrintLine(stderr, QStringLiteral("quorvel: ") + problem);
             return 2;
         }
         file = QFileInfo(file).absoluteFilePath();
     }
     if (NeedsDisplay(command.options) && !GraphicalDisplayAvailable()) {
-        terminal();
         PrintLine(stderr, QCoreApplication::translate(
                               "main", "quorvel: a graphical display is needed (none was found; is DISPLAY or "
                                       "WAYLAND_DISPLAY set?). quorvel --render works without one."));
