@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <future>
+
 bool CQuorvelDlg::s_bFirstPaint = true;
 
 const ui::ResourceModule& QuorvelResources() {
@@ -25,14 +27,22 @@ const ui::ResourceModule& QuorvelResources() {
 }
 
 namespace {
+// The program's icon is read on a worker thread from the moment the first dialog is made (the
+// first picture read also looks up the image readers) until the window is given its icon.
+const std::shared_future<QImage>& ReadingProgramIcon() {
+    static const std::shared_future<QImage> reading =
+        std::async(std::launch::async, [] {
+            return ui::LoadIconResource(QuorvelResources(), IDR_MAINFRAME, 32);
+        }).share();
+    return reading;
+}
 const QImage& ProgramIcon() {
-    static const QImage icon = ui::LoadIconResource(QuorvelResources(), IDR_MAINFRAME, 32);
-    return icon;
+    return ReadingProgramIcon().get();
 }
 } // namespace
 
 CQuorvelDlg::CQuorvelDlg(CWnd* parent) : CDialog(IDD_QUORVEL_DIALOG, parent) {
-    m_hIcon = &ProgramIcon();
+    ReadingProgramIcon();
 }
 
 // The window's end releases the sound; a dialog whose window never opened releases it here.
@@ -101,6 +111,7 @@ bool CQuorvelDlg::OnInitDialog() {
             sysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about);
         }
     }
+    m_hIcon = &ProgramIcon();
     SetIcon(m_hIcon, true);
     SetIcon(m_hIcon, false);
     // A right-click in the 3-D view drags the marker in depth; elsewhere it opens the system menu.

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QStringList>
 
+#include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
 
 #include <sys/stat.h>
@@ -92,5 +93,16 @@ FontWarmUp::FontWarmUp()
       }) {}
 
 FontWarmUp::~FontWarmUp() {
+    m_thread.join();
+}
+
+FontConfigWarmUp::FontConfigWarmUp()
+    : m_thread([] {
+          // fontconfig keeps one configuration for the process and makes it thread-safely: Qt's
+          // font database later finds it made.
+          FcInit();
+      }) {}
+
+FontConfigWarmUp::~FontConfigWarmUp() {
     m_thread.join();
 }

@@ -28,3 +28,17 @@ public:
 private:
     std::thread m_thread;
 };
+
+// Reads fontconfig's configuration (dozens of XML files) on a worker thread while the
+// QApplication connects to the display, so the window's first font does not wait for it; joined
+// when it goes. Made before the QApplication, once the program knows it will show a window.
+class FontConfigWarmUp {
+public:
+    FontConfigWarmUp();
+    ~FontConfigWarmUp();
+    FontConfigWarmUp(const FontConfigWarmUp&) = delete;
+    FontConfigWarmUp& operator=(const FontConfigWarmUp&) = delete;
+
+private:
+    std::thread m_thread;
+};

@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    const FontConfigWarmUp fontConfig;
     core.reset();
     QApplication qapp(argc, argv);
     const FontWarmUp fonts;

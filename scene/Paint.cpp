@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <optional>
 
 namespace {
@@ -19,12 +20,22 @@ namespace {
 // each scale it is first drawn at (at 200 % the picture drawn at twice the detail), and kept
 // opaque in the window surface's format: a paint then copies it instead of converting its
 // palette anew, which the raster engine would hand to a pool of worker threads.
+QImage ReadPanelPicture(int slot) {
+    return ui::LoadBitmapResource(QuorvelResources(), "IDB_BACKGND", slot == 1 ? 2.0 : 1.0)
+        .convertToFormat(QImage::Format_RGB32);
+}
+int PictureSlot(qreal scale) {
+    return scale > 1.0 ? 1 : 0;
+}
+std::optional<CBitmap> s_pictures[2];
+// A picture being read on a worker thread since the window was made.
+std::future<QImage> s_reading[2];
+
 const CBitmap& PanelPicture(qreal scale) {
-    static std::optional<CBitmap> pictures[2];
-    std::optional<CBitmap>& picture = pictures[scale > 1.0 ? 1 : 0];
+    const int slot = PictureSlot(scale);
+    std::optional<CBitmap>& picture = s_pictures[slot];
     if (!picture)
-        picture.emplace(ui::LoadBitmapResource(QuorvelResources(), "IDB_BACKGND", scale > 1.0 ? 2.0 : 1.0)
-                            .convertToFormat(QImage::Format_RGB32));
+        picture.emplace(s_reading[slot].valid() ? s_reading[slot].get() : ReadPanelPicture(slot));
     return *picture;
 }
 // Where the room picture (tools/roomart) lays its floor, in scene units along the scene's x (up):
@@ -160,6 +171,12 @@ void DrawMarkerCues(IDirect3DRMViewport* viewport, IDirect3DRMFrame* marker, IDi
     DrawGlow(surface, c->centre, c->r);
 }
 } // namespace
+
+void PreparePanelPicture(double scale) {
+    const int slot = PictureSlot(scale);
+    if (!s_pictures[slot] && !s_reading[slot].valid())
+        s_reading[slot] = std::async(std::launch::async, ReadPanelPicture, slot);
+}
 
 bool MarkerRing(IDirect3DRMViewport* viewport, IDirect3DRMFrame* marker, IDirect3DRMFrame* scene, double* x,
                 double* y, double* r) {

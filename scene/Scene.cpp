@@ -7,6 +7,9 @@
 #include "SceneView.h"
 #include "SourceMapping.h"
 #include "ui/prompt.h"
+#include "ui/wnd.h"
+
+#include <QWidget>
 
 namespace {
 constexpr D3DVALUE CAMERA_DISTANCE = 3.0f;
@@ -39,6 +42,8 @@ int CQuorvelDlg::CreateScene() {
         AfxMessageBox(tr("SetHWnd() failed!").toStdString());
         return -1;
     }
+    if (QWidget* w = ui::WidgetFromHwnd(m_hWnd))
+        PreparePanelPicture(w->devicePixelRatioF());
     m_pMarkerFrame = nullptr;
     m_nLastX = 0;
     m_nLastY = 0;

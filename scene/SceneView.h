@@ -23,6 +23,10 @@ RECT MarkerPictureRect(IDirect3DRMViewport* viewport, IDirect3DRMFrame* marker, 
 bool MarkerRing(IDirect3DRMViewport* viewport, IDirect3DRMFrame* marker, IDirect3DRMFrame* scene, double* x,
                 double* y, double* r);
 
+// Starts reading the panel picture for a screen of `scale` on a worker thread, so the first paint
+// finds it read; the first paint reads it itself when this was not called or the scale changed.
+void PreparePanelPicture(double scale);
+
 // The panel picture is copied over this much of the client area on every paint.
 constexpr int PANEL_COPY_WIDTH = 500;
 constexpr int PANEL_COPY_HEIGHT = 400;

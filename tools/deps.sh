@@ -7,7 +7,8 @@ QUORVEL_PACKAGES=(cmake g++ make pkg-config clang clang-format libclang-rt-14-de
   at-spi2-core dbus-daemon qt6-translations-l10n
   soundscaperenderer jackd2 ecasound ccache
   ffmpeg sox libspatialaudio-dev libmysofa-dev libmysofa1 python3-h5py python3-numpy
-  ninja-build lld)
+  ninja-build lld
+  libfontconfig-dev)
 
 quorvel_install_deps() {
   local missing=()

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -118,6 +119,25 @@ TEST_F(RegistryStore, DamagedStoresReadAsNoEntriesForWhatTheyLose) {
     }
     testenv::WriteFile(path, "[ProgID\\ZARNBUTTON.ZarnButtonCtrl.1]\nCLSID={not-a-guid}\n");
     EXPECT_FALSE(ole::Registry(path).ClassFromProgId("ZARNBUTTON.ZarnButtonCtrl.1"));
+}
+
+// A reader that has looked once still sees every later change to the file: another process's
+// registration, an edit in place and the file's removal.
+TEST_F(RegistryStore, AReaderSeesWhatChangedSinceItsLastLook) {
+    ole::Registry reader(path), writer(path);
+    ASSERT_EQ(writer.RegisterClass(kButton, ButtonEntry()), S_OK);
+    ASSERT_EQ(reader.FindClass(kButton)->library, "/usr/lib/quorvel/libzarnbutton.so");
+    ole::ClassEntry moved = ButtonEntry();
+    moved.library = "/usr/lib/quorvel/libzarnbutton.sO"; // the same size
+    ASSERT_EQ(writer.RegisterClass(kButton, moved), S_OK);
+    EXPECT_EQ(reader.FindClass(kButton)->library, moved.library);
+    EXPECT_EQ(reader.ClassFromProgId("ZARNBUTTON.ZarnButtonCtrl.1"), kButton);
+    testenv::WriteFile(path,
+                       "[ProgID\\ZARNBUTTON.ZarnButtonCtrl.1]\nCLSID=" + ole::GuidToString(kPage) + "\n");
+    EXPECT_FALSE(reader.FindClass(kButton));
+    EXPECT_EQ(reader.ClassFromProgId("ZARNBUTTON.ZarnButtonCtrl.1"), kPage);
+    std::remove(path.c_str());
+    EXPECT_FALSE(reader.ClassFromProgId("ZARNBUTTON.ZarnButtonCtrl.1"));
 }
 
 TEST_F(RegistryStore, AStoreThatCannotBeWrittenFailsTheMutation) {

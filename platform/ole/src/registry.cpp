@@ -14,6 +14,9 @@
 #include <charconv>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
+
+#include <sys/stat.h>
 
 namespace ole {
 namespace {
@@ -99,7 +102,44 @@ std::string Registry::DefaultPath() {
     return base + "/quorvel/registry.ini";
 }
 
-Registry::Registry(std::string path) : m_path(std::move(path)) {}
+struct Registry::Parsed {
+    CSimpleIniA ini;
+};
+
+// What identifies one version of the file: a write replaces it (a new inode) or changes its
+// time or size. A missing file has no version and is read as empty every time.
+struct Registry::Cache {
+    std::mutex mutex;
+    bool valid = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    std::shared_ptr<const Parsed> parsed;
+};
+
+Registry::Registry(std::string path) : m_path(std::move(path)), m_cache(std::make_shared<Cache>()) {}
+
+// A dialog asks for each of its controls by class; parsing the store once per version instead of
+// once per question keeps the window's creation quick.
+std::shared_ptr<const Registry::Parsed> Registry::Read() const {
+    struct stat st {};
+    const bool exists = ::stat(m_path.c_str(), &st) == 0;
+    std::lock_guard<std::mutex> hold(m_cache->mutex);
+    Cache& c = *m_cache;
+    if (exists && c.valid && c.device == st.st_dev && c.inode == st.st_ino && c.size == st.st_size &&
+        c.modified.tv_sec == st.st_mtim.tv_sec && c.modified.tv_nsec == st.st_mtim.tv_nsec)
+        return c.parsed;
+    auto parsed = std::make_shared<Parsed>();
+    ReadStore(m_path, parsed->ini);
+    c.valid = exists;
+    c.device = st.st_dev;
+    c.inode = st.st_ino;
+    c.size = st.st_size;
+    c.modified = st.st_mtim;
+    c.parsed = parsed;
+    return parsed;
+}
 
 HRESULT Registry::RegisterClass(const CLSID& clsid, const ClassEntry& e) {
     for (const std::string* s :
@@ -174,8 +214,8 @@ HRESULT Registry::UnregisterTypeLib(const GUID& libid, const std::string& versio
 }
 
 std::optional<ClassEntry> Registry::FindClass(const CLSID& clsid) const {
-    CSimpleIniA ini;
-    ReadStore(m_path, ini);
+    const std::shared_ptr<const Parsed> store = Read();
+    const CSimpleIniA& ini = store->ini;
     const std::string sec = ClassSection(clsid);
     if (!ini.GetSection(sec.c_str()))
         return std::nullopt;
@@ -193,14 +233,14 @@ std::optional<ClassEntry> Registry::FindClass(const CLSID& clsid) const {
 }
 
 std::optional<CLSID> Registry::ClassFromProgId(const std::string& progId) const {
-    CSimpleIniA ini;
-    ReadStore(m_path, ini);
+    const std::shared_ptr<const Parsed> store = Read();
+    const CSimpleIniA& ini = store->ini;
     return GuidFromString(Value(ini, ProgIdSection(progId), "CLSID"));
 }
 
 std::optional<TypeLibEntry> Registry::FindTypeLib(const GUID& libid, const std::string& version) const {
-    CSimpleIniA ini;
-    ReadStore(m_path, ini);
+    const std::shared_ptr<const Parsed> store = Read();
+    const CSimpleIniA& ini = store->ini;
     const std::string sec = TypeLibSection(libid, version);
     auto lcid = ParseU32(Value(ini, sec, "LCID"));
     if (!lcid)

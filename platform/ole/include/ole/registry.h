@@ -6,6 +6,7 @@
 #include "ole/com.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -50,7 +51,13 @@ public:
     const std::string& Path() const { return m_path; }
 
 private:
+    struct Parsed;
+    // The store as last read, kept while the file is the same one unchanged.
+    std::shared_ptr<const Parsed> Read() const;
+
     std::string m_path;
+    struct Cache;
+    std::shared_ptr<Cache> m_cache;
 };
 
 // The registry the process uses; tests point XDG_DATA_HOME elsewhere before first use,
