@@ -84,8 +84,9 @@ bool GraphicalDisplayAvailable() {
     return false;
 }
 
-FontWarmUp::FontWarmUp()
-    : m_thread([] {
+FontWarmUp::FontWarmUp(const FontConfigWarmUp& configuration)
+    : m_thread([read = configuration.m_read] {
+          read.wait();
           // The database's functions are thread-safe; the main thread waits on it only if it
           // needs a font before this is done.
           QFontDatabase::families();
@@ -97,10 +98,11 @@ FontWarmUp::~FontWarmUp() {
 }
 
 FontConfigWarmUp::FontConfigWarmUp()
-    : m_thread([] {
-          // fontconfig keeps one configuration for the process and makes it thread-safely: Qt's
-          // font database later finds it made.
+    : m_thread([this] {
+          // fontconfig keeps one configuration for the process: Qt's font database later finds
+          // it made.
           FcInit();
+          m_done.set_value();
       }) {}
 
 FontConfigWarmUp::~FontConfigWarmUp() {

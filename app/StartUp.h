@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <future>
 #include <thread>
 
 enum class FileKind { Wave, Path, Other };
@@ -15,29 +16,37 @@ QString FileArgumentProblem(const QString& path);
 // without one (offscreen, minimal) count as available.
 bool GraphicalDisplayAvailable();
 
-// Reads the font database (fontconfig's configuration and font list) on a worker thread while the
-// window is made, so the first text drawn does not wait for it; joined when it goes. Made after
-// the QApplication, and gone before it.
-class FontWarmUp {
-public:
-    FontWarmUp();
-    ~FontWarmUp();
-    FontWarmUp(const FontWarmUp&) = delete;
-    FontWarmUp& operator=(const FontWarmUp&) = delete;
-
-private:
-    std::thread m_thread;
-};
-
 // Reads fontconfig's configuration (dozens of XML files) on a worker thread while the
 // QApplication connects to the display, so the window's first font does not wait for it; joined
 // when it goes. Made before the QApplication, once the program knows it will show a window.
+// fontconfig must not be started twice at once (the configuration that loses the race is not
+// wholly freed), so every other first user of fonts waits for this one: the main thread with
+// Wait() before the window's first text, FontWarmUp by itself.
 class FontConfigWarmUp {
 public:
     FontConfigWarmUp();
     ~FontConfigWarmUp();
     FontConfigWarmUp(const FontConfigWarmUp&) = delete;
     FontConfigWarmUp& operator=(const FontConfigWarmUp&) = delete;
+
+    void Wait() const { m_read.wait(); }
+
+private:
+    friend class FontWarmUp;
+    std::promise<void> m_done;
+    std::shared_future<void> m_read = m_done.get_future().share();
+    std::thread m_thread;
+};
+
+// Reads the font database (fontconfig's font list, Qt's families) on a worker thread while the
+// window is made, once fontconfig's configuration is read, so the first text drawn does not wait
+// for it; joined when it goes. Made after the QApplication, and gone before it.
+class FontWarmUp {
+public:
+    explicit FontWarmUp(const FontConfigWarmUp& configuration);
+    ~FontWarmUp();
+    FontWarmUp(const FontWarmUp&) = delete;
+    FontWarmUp& operator=(const FontWarmUp&) = delete;
 
 private:
     std::thread m_thread;

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     const FontConfigWarmUp fontConfig;
     core.reset();
     QApplication qapp(argc, argv);
-    const FontWarmUp fonts;
+    const FontWarmUp fonts(fontConfig);
     InstallTranslator(QCoreApplication::applicationDirPath().toStdString());
     OneCopy oneCopy(QString::fromStdString(win::GetWindowsDirectory()));
     switch (oneCopy.Claim(file)) {
@@ -82,5 +82,6 @@ int main(int argc, char** argv) {
     theApp.m_pOneCopy = &oneCopy;
     theApp.m_strLink = command.options.link.toStdString();
     theApp.m_nLinkSource = command.options.linkSource;
+    fontConfig.Wait();
     return theApp.Run(argc, argv);
 }
