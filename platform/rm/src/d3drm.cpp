@@ -59,8 +59,14 @@ public:
         QString file = QString::fromLocal8Bit(path);
         if (!QFileInfo(file).isFile())
             return D3DRMERR_FILENOTFOUND;
-        QImageReader reader(file);
-        QImage image = reader.read();
+        // Read by the kind its name tells first: guessing asks (and loads) every image plug-in.
+        QImageReader named(file, QFileInfo(file).suffix().toLatin1());
+        named.setAutoDetectImageFormat(false);
+        QImage image = named.read();
+        if (image.isNull()) {
+            QImageReader reader(file);
+            image = reader.read();
+        }
         if (image.isNull())
             return D3DRMERR_BADFILE;
         *texture = new Texture(std::move(image));

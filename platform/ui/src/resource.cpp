@@ -1,7 +1,9 @@
 #include "ui/resource.h"
 
 #include <QCoreApplication>
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -24,6 +26,14 @@ int StoredBitCount(const QByteArray& bytes) {
     if (bytes.size() < 30 || !bytes.startsWith("BM"))
         return 0;
     return static_cast<uint8_t>(bytes[28]) | (static_cast<uint8_t>(bytes[29]) << 8);
+}
+
+// The resources' pictures are of one known format each: read by that format's own reader, as
+// guessing would first load and ask every image plug-in of the system.
+QImage ReadPicture(QIODevice* device, const char* format) {
+    QImageReader reader(device, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 } // namespace
@@ -72,8 +82,10 @@ QImage LoadBitmapResource(const ResourceModule& m, const std::string& idOrName) 
     QFile f(Path(m, "bitmaps/" + idOrName + ".bmp"));
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray bytes = f.readAll();
-    QImage image = QImage::fromData(bytes, "BMP");
+    QByteArray bytes = f.readAll();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImage image = ReadPicture(&buffer, "bmp");
     if (!image.isNull())
         image.setText(kBitCountKey, QString::number(StoredBitCount(bytes)));
     return image;
@@ -98,10 +110,13 @@ int BitmapBitCount(const QImage& image) {
 
 QImage LoadIconResource(const ResourceModule& m, unsigned id, int size) {
     const std::string base = "icons/" + std::to_string(id);
-    QImage image(Path(m, size <= 16 ? base + "-16.png" : base + ".png"));
+    const auto read = [&](const std::string& name) {
+        QFile f(Path(m, name));
+        return f.open(QIODevice::ReadOnly) ? ReadPicture(&f, "png") : QImage();
+    };
+    QImage image = read(size <= 16 ? base + "-16.png" : base + ".png");
     if (image.isNull() && size <= 16)
-        image =
-            QImage(Path(m, base + ".png")).scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image = read(base + ".png").scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
 }
 
