@@ -17,12 +17,10 @@
 
 namespace {
 // The panel art never changes while the program runs, so it is read from the resources once for
-// each scale it is first drawn at (at 200 % the picture drawn at twice the detail), and kept
-// opaque in the window surface's format: a paint then copies it instead of converting its
-// palette anew, which the raster engine would hand to a pool of worker threads.
+// each scale it is first drawn at (at 200 % the picture drawn at twice the detail), and kept as
+// stored, one byte a pixel: a paint looks up only the part it shows.
 QImage ReadPanelPicture(int slot) {
-    return ui::LoadBitmapResource(QuorvelResources(), "IDB_BACKGND", slot == 1 ? 2.0 : 1.0)
-        .convertToFormat(QImage::Format_RGB32);
+    return ui::LoadBitmapResource(QuorvelResources(), "IDB_BACKGND", slot == 1 ? 2.0 : 1.0);
 }
 int PictureSlot(qreal scale) {
     return scale > 1.0 ? 1 : 0;

@@ -128,6 +128,48 @@ TEST(Gdi, BitBltCopiesFromAMemoryDCExactly) {
     EXPECT_EQ(target.pixel(10 + 7, 10 + 3), strip.pixel(3, 1));
 }
 
+// A palette picture (the panel art is kept as stored) copies as its opaque colours would, pixel
+// for pixel, at 100 % and 200 %, whole or through a clip of several rectangles, offset on both
+// sides; stretched, it still copies.
+TEST(Gdi, APalettePictureCopiesAsItsColoursWould) {
+    for (const qreal scale : {1.0, 2.0}) {
+        QImage art(int(24 * scale), int(16 * scale), QImage::Format_Indexed8);
+        art.setColorCount(5);
+        for (int i = 0; i < 5; ++i)
+            art.setColor(i, qRgb(40 * i, 255 - 50 * i, 17 * i));
+        for (int y = 0; y < art.height(); ++y)
+            for (int x = 0; x < art.width(); ++x)
+                art.setPixel(x, y, uint((x * 3 + y * 7) % 5));
+        art.setDevicePixelRatio(scale);
+        const QImage colours = art.convertToFormat(QImage::Format_RGB32);
+        CBitmap bitmap(art);
+        for (const QRegion& clip : {QRegion(), QRegion(QRect(0, 0, 40, 9)) + QRegion(QRect(6, 12, 9, 20))}) {
+            QImage target(int(40 * scale), int(30 * scale), QImage::Format_RGB32);
+            target.setDevicePixelRatio(scale);
+            target.fill(Qt::white);
+            CDC dc(&target, clip);
+            auto mem = CDC::CreateCompatibleDC(&dc);
+            mem->SelectObject(static_cast<const CBitmap*>(&bitmap));
+            ASSERT_TRUE(dc.BitBlt(3, 5, 20, 10, mem.get(), 2, 1, SRCCOPY));
+            ASSERT_TRUE(dc.StretchBlt(30, 20, 8, 8, mem.get(), 0, 0, 4, 4, SRCCOPY));
+            dc.Suspend();
+            const QRegion shown = clip.isEmpty() ? QRegion(0, 0, 40, 30) : clip;
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 40; ++x) {
+                    const QPoint at(int(x * scale), int(y * scale));
+                    QRgb expected = qRgb(255, 255, 255);
+                    if (shown.contains(QPoint(x, y)) && QRect(3, 5, 20, 10).contains(x, y))
+                        expected = colours.pixel(at - QPoint(int(3 * scale), int(5 * scale)) +
+                                                 QPoint(int(2 * scale), int(1 * scale)));
+                    else if (shown.contains(QPoint(x, y)) && QRect(30, 20, 8, 8).contains(x, y))
+                        expected =
+                            colours.pixel((at.x() - int(30 * scale)) / 2, (at.y() - int(20 * scale)) / 2);
+                    ASSERT_EQ(target.pixel(at), expected) << "at " << x << "," << y << " scale " << scale;
+                }
+        }
+    }
+}
+
 TEST(Gdi, PaintClipLimitsDrawingAndSuspendLetsAnotherPainterIn) {
     QImage image = White(50, 50);
     CDC dc(&image, QRegion(10, 10, 10, 10));

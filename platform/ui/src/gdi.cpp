@@ -236,6 +236,22 @@ namespace {
 QRect LogicalRect(const QImage& image) {
     return QRect(QPoint(0, 0), image.deviceIndependentSize().toSize());
 }
+
+// The part `pixels` of a palette picture in opaque colours, looked up row by row. The raster
+// engine would convert the whole picture for each copy, on its pool of worker threads, so a
+// palette picture kept at a quarter of the size costs no more to copy than an opaque one.
+QImage OpaquePart(const QImage& palette, const QRect& pixels) {
+    QImage part(pixels.size(), QImage::Format_RGB32);
+    part.setDevicePixelRatio(palette.devicePixelRatio());
+    const QList<QRgb> table = palette.colorTable();
+    for (int y = 0; y < pixels.height(); ++y) {
+        const uchar* in = palette.constScanLine(pixels.y() + y) + pixels.x();
+        auto* out = reinterpret_cast<QRgb*>(part.scanLine(y));
+        for (int x = 0; x < pixels.width(); ++x)
+            out[x] = in[x] < table.size() ? table[in[x]] | 0xFF000000u : 0xFF000000u;
+    }
+    return part;
+}
 } // namespace
 
 bool CDC::RectVisible(const RECT* rc) const {
@@ -279,7 +295,18 @@ bool CDC::Copy(const QRect& to, CDC* src, const QRect& from) {
     const QImage source = (image == SourceImage()) ? image->copy(pixels.toRect()) : QImage();
     p->save();
     p->setCompositionMode(QPainter::CompositionMode_Source);
-    const auto draw = [&] {
+    // A palette picture copied pixel for pixel: only the part each rectangle shows is looked up.
+    const bool byPalette = image->format() == QImage::Format_Indexed8 && to.size() == from.size();
+    const auto draw = [&](const QRect& shown) {
+        if (byPalette) {
+            const QRect part = QRect(shown.topLeft() - to.topLeft() + from.topLeft(), shown.size());
+            const QRectF px(part.x() * scale, part.y() * scale, part.width() * scale, part.height() * scale);
+            const QRect whole = px.toRect() & image->rect();
+            if (QRectF(whole) == px) {
+                p->drawImage(QRectF(shown), OpaquePart(*image, whole));
+                return;
+            }
+        }
         if (source.isNull())
             p->drawImage(QRectF(to), *image, pixels);
         else
@@ -291,10 +318,10 @@ bool CDC::Copy(const QRect& to, CDC* src, const QRect& from) {
     if (clip.rectCount() > 1) {
         for (const QRect& r : clip) {
             p->setClipRect(r);
-            draw();
+            draw(r);
         }
     } else {
-        draw();
+        draw(clip.rectCount() == 1 ? clip.boundingRect() : to);
     }
     p->restore();
     return true;
