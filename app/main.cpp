@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <malloc.h>
 #include <optional>
 
 namespace {
@@ -28,6 +29,9 @@ void PrintLine(std::FILE* to, const QString& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The threads of the start read and hand over (fonts, pictures) and then end: one heap for
+    // all of them, instead of an arena of its own for each that stays when its thread is gone.
+    mallopt(M_ARENA_MAX, 1);
     // The command line is read before anything needs a display, so --help and --version and
     // every error in it answer on a terminal without one, in the user's language.
     std::optional<QCoreApplication> core(std::in_place, argc, argv);
