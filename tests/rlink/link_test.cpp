@@ -212,4 +212,95 @@ TEST(LinkConnection, ThePauseBetweenTriesDoublesFromOneSecondToTenAndANewLinkSta
     connection.Close();
 }
 
+// What a connection told its owner.
+struct Heard : rlink::IConnectionSink {
+    void OnMessage(const QByteArray& message) override { messages.push_back(message); }
+    void OnReadingPaused() override {}
+    void OnConnectionLost(rlink::Loss loss, const std::string& reason) override {
+        losses.emplace_back(loss, reason);
+    }
+    std::vector<QByteArray> messages;
+    std::vector<std::pair<rlink::Loss, std::string>> losses;
+};
+
+// More than the system takes at once, written while the renderer reads nothing: the rest goes
+// when it reads again, in order, whether the window's event loop runs or the closing writes it
+// out; the closing then ends the stream.
+TEST(LinkConnection, WhatTheSystemCannotTakeAtOnceIsWrittenLaterInOrder) {
+    for (const bool closing : {false, true}) {
+        int port = 0;
+        const int listening = ssrtest::ListenOnLoopback(&port);
+        ASSERT_GE(listening, 0);
+        QByteArray sent;
+        for (int i = 0; sent.size() < 24 * 1024 * 1024; ++i)
+            sent += QByteArray::number(i) + ' ';
+        std::atomic<bool> ended = false;
+        bool sawEnd = false;
+        std::string received;
+        std::thread renderer([&] {
+            pollfd p{listening, POLLIN, 0};
+            if (::poll(&p, 1, kAnswerMs) != 1)
+                return;
+            const int fd = ::accept(listening, nullptr, nullptr);
+            ::send(fd, "<update/>", 10, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300)); // reads nothing yet
+            char buffer[65536];
+            pollfd r{fd, POLLIN, 0};
+            while (received.size() < size_t(sent.size()) || closing) {
+                if (::poll(&r, 1, kAnswerMs) != 1)
+                    break;
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                sawEnd = n == 0;
+                if (n <= 0)
+                    break;
+                received.append(buffer, size_t(n));
+            }
+            ::close(fd);
+            ended = true;
+        });
+        Heard heard;
+        rlink::Connection connection(heard);
+        connection.Open("127.0.0.1", port);
+        ASSERT_TRUE(WaitUntil([&] { return connection.IsConnected(); }, kAnswerMs)) << closing;
+        for (qsizetype at = 0; at < sent.size(); at += 1024 * 1024)
+            connection.Write(sent.mid(at, 1024 * 1024));
+        if (closing)
+            connection.Finish(kAnswerMs);
+        WaitUntil([&] { return bool(ended); }, 3 * kAnswerMs);
+        renderer.join();
+        ::close(listening);
+        EXPECT_TRUE(ended) << closing;
+        EXPECT_EQ(received.size(), size_t(sent.size())) << closing;
+        EXPECT_TRUE(received == sent.toStdString()) << closing << ": the bytes arrived out of order";
+        EXPECT_EQ(sawEnd, closing) << "the closing said goodbye";
+        connection.Close();
+    }
+}
+
+// A host name is resolved beside the window: a try closed or replaced before its name resolved
+// never connects, and is never heard of again.
+TEST(LinkConnection, ATryClosedOrReplacedWhileItsNameResolvesConnectsNowhere) {
+    int dropped = 0, taken = 0;
+    const int droppedListen = ssrtest::ListenOnLoopback(&dropped),
+              takenListen = ssrtest::ListenOnLoopback(&taken);
+    ASSERT_GE(droppedListen, 0);
+    ASSERT_GE(takenListen, 0);
+    Heard replacedHeard, closedHeard;
+    rlink::Connection replaced(replacedHeard), closed(closedHeard);
+    replaced.Open("localhost", dropped);
+    replaced.Open("localhost", taken);
+    closed.Open("localhost", dropped);
+    closed.Close();
+    ASSERT_TRUE(WaitUntil([&] { return replaced.IsConnected(); }, kAnswerMs));
+    WaitUntil([] { return false; }, 300);
+    pollfd p{droppedListen, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0), 0) << "a dropped try connected";
+    EXPECT_FALSE(closed.IsConnected());
+    EXPECT_TRUE(closedHeard.losses.empty()) << closedHeard.losses.front().second;
+    EXPECT_TRUE(replacedHeard.losses.empty()) << replacedHeard.losses.front().second;
+    replaced.Close();
+    ::close(droppedListen);
+    ::close(takenListen);
+}
+
 } // namespace
