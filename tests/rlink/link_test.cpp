@@ -8,13 +8,18 @@
 #include "testenv.h"
 #include "wavfixture.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,8 +27,14 @@
 #include <utility>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -301,6 +312,88 @@ TEST(LinkConnection, ATryClosedOrReplacedWhileItsNameResolvesConnectsNowhere) {
     replaced.Close();
     ::close(droppedListen);
     ::close(takenListen);
+}
+
+// A name server that hears every question and answers none, seen as this system's own by this
+// thread and the threads it starts from now on (a mount namespace of their own); ok is false,
+// with why, where that cannot be had (it needs root).
+class SilentNameServer {
+public:
+    SilentNameServer() {
+        if (::geteuid() != 0) {
+            why = "a name server of the test's own needs root";
+            return;
+        }
+        // An address of the loopback of its own, so that runs side by side do not meet.
+        const std::string address = "127.83." + std::to_string(::getpid() % 250 + 1) + ".53";
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(53);
+        ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
+        m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            why = "port 53 of " + address + " is taken";
+            return;
+        }
+        const std::string dir = testenv::Root() + "/silent-dns";
+        ::mkdir(dir.c_str(), 0700);
+        testenv::WriteFile(dir + "/resolv.conf",
+                           "nameserver " + address + "\noptions timeout:2 attempts:1\n");
+        testenv::WriteFile(dir + "/nsswitch.conf", "hosts: files dns\n");
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            why = std::string("no mount namespace of its own: ") + std::strerror(errno);
+            return;
+        }
+        for (const char* file : {"resolv.conf", "nsswitch.conf"}) {
+            const std::string target = std::string("/etc/") + file;
+            if (::mount((dir + "/" + file).c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+                why = target + " cannot be replaced: " + std::strerror(errno);
+                return;
+            }
+            m_mounted.push_back(target);
+        }
+        ok = true;
+    }
+    ~SilentNameServer() {
+        for (const std::string& target : m_mounted)
+            ::umount2(target.c_str(), MNT_DETACH);
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    bool ok = false;
+    std::string why;
+
+private:
+    int m_socket = -1;
+    std::vector<std::string> m_mounted;
+};
+
+// A name whose name server keeps it waiting for seconds keeps nothing else waiting: the window's
+// timer fires on throughout, and the try then fails with what the resolver said.
+TEST(LinkConnection, ANameThatResolvesSlowlyKeepsTheWindowGoing) {
+    SilentNameServer server;
+    if (!server.ok)
+        GTEST_SKIP() << server.why;
+    Heard heard;
+    rlink::Connection connection(heard);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start(10);
+    connection.Open("renderer.invalid", 4711);
+    ASSERT_TRUE(WaitUntil([&] { return !heard.losses.empty(); }, kAnswerMs));
+    tick.stop();
+    longest = std::max(longest, clock.elapsed() - last); // (up to the loss, too)
+    EXPECT_GE(clock.elapsed(), 1500) << "the name server was not asked";
+    EXPECT_LT(longest, 500) << "the window did not answer for " << longest << " ms";
+    EXPECT_EQ(heard.losses[0].first, rlink::Loss::Failed);
+    EXPECT_EQ(heard.losses[0].second, ::gai_strerror(EAI_AGAIN));
 }
 
 } // namespace
