@@ -1138,6 +1138,10 @@ Verfügbar, sobald eine WAV-Datei offen ist.</translation>
         <source>no answer from %1</source>
         <translation>keine Antwort von %1</translation>
     </message>
+    <message>
+        <source>Host not found</source>
+        <translation>Rechner konnte nicht gefunden werden</translation>
+    </message>
 </context>
 <context>
     <name>StartUp</name>

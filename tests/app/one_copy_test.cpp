@@ -15,11 +15,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -189,6 +193,120 @@ TEST(OneCopySocket, AListenerOfAnotherUserIsHandedNothing) {
         EXPECT_NE(c, 'y') << "the other user read the request";
     }
     ::unlink(socketPath.c_str());
+}
+
+// A raw connection to a copy's socket, as any process of this user's could make one.
+int ConnectRaw(const char* name) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", name);
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
+
+// A copy that died left its socket behind: the next copy listens in its place. There, starts
+// that connect and then say nothing, or only half a line, keep no later start waiting.
+TEST(OneCopySocket, ADeadCopysSocketIsReplacedAndStalledStartsHoldNobodyUp) {
+    const QString state = Folder("stale-socket");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        OneCopy held(state);
+        _exit(held.Claim({}) == OneCopy::Role::First ? 0 : 1); // no destructor: the socket stays
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QByteArray name = OneCopy::ServerName(state).toLocal8Bit();
+    struct stat st {};
+    ASSERT_EQ(::lstat(name.constData(), &st), 0) << "the dead copy left no socket";
+    ASSERT_TRUE(S_ISSOCK(st.st_mode));
+    ASSERT_EQ(ConnectRaw(name.constData()), -1) << "nobody should listen at a dead copy's socket";
+
+    OneCopy next(state);
+    ASSERT_EQ(next.Claim({}, 10000), OneCopy::Role::First) << next.Error().toStdString();
+    QStringList opened;
+    QObject::connect(&next, &OneCopy::requested, [&](const QString& f) { opened << f; });
+    const int silent = ConnectRaw(name.constData()), half = ConnectRaw(name.constData());
+    ASSERT_GE(silent, 0);
+    ASSERT_GE(half, 0);
+    ASSERT_EQ(::send(half, "open /snd/ha", 12, MSG_NOSIGNAL), 12);
+    QCoreApplication::processEvents();
+    // Were the running copy to wait on them, this thread would free it only after the later
+    // start had given up.
+    std::atomic<bool> claimed = false;
+    std::thread release([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!claimed && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::close(silent);
+        ::close(half);
+    });
+    QString error;
+    EXPECT_EQ(ClaimBeside(state, "/snd/d.wav", &error, 3000), OneCopy::Role::HandedOver)
+        << error.toStdString();
+    claimed = true;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, QStringList{"/snd/d.wav"});
+    release.join();
+}
+
+// A process of another user that reaches the socket is not heard: no answer, nothing opened.
+TEST(OneCopySocket, AStartOfAnotherUserIsNotHeard) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a process of another user needs root";
+    const QString state = Folder("intruder");
+    OneCopy first(state);
+    ASSERT_EQ(first.Claim({}), OneCopy::Role::First) << first.Error().toStdString();
+    QStringList opened;
+    QObject::connect(&first, &OneCopy::requested, [&](const QString& f) { opened << f; });
+    const QByteArray name = OneCopy::ServerName(state).toLocal8Bit();
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The kernel tells the socket's owner this process's effective user, another one; the
+        // file-system user stays root only so that the path into a folder of root's is open.
+        char answer[16] = {};
+        char verdict = 'x'; // x: not reached, o: answered, c: dropped, t: left waiting
+        if (::seteuid(kNobody) == 0) {
+            ::setfsuid(0);
+            const int s = ConnectRaw(name.constData());
+            pollfd p{s, POLLIN, 0};
+            if (s >= 0 && ::send(s, "open /snd/e.wav\n", 16, MSG_NOSIGNAL) == 16) {
+                const ssize_t n = ::poll(&p, 1, 5000) == 1 ? ::recv(s, answer, sizeof answer - 1, 0) : -2;
+                verdict = n > 0 && std::strcmp(answer, "ok\n") == 0    ? 'o'
+                          : n == 0 || (n == -1 && errno == ECONNRESET) ? 'c'
+                                                                       : 't';
+            }
+        }
+        [[maybe_unused]] const ssize_t w = ::write(said[1], &verdict, 1);
+        _exit(0);
+    }
+    ::close(said[1]);
+    char verdict = 0;
+    pollfd p{said[0], POLLIN, 0};
+    const QDeadlineTimer wait(10000);
+    while (::poll(&p, 1, 1) == 0 && !wait.hasExpired())
+        QCoreApplication::processEvents();
+    ASSERT_EQ(::read(said[0], &verdict, 1), 1);
+    ::close(said[0]);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_NE(verdict, 'x') << "the other user's process could not reach the socket";
+    EXPECT_EQ(verdict, 'c') << (verdict == 'o' ? "the other user's request was answered"
+                                               : "it was left waiting");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(' ').toStdString();
+    // The copy still hears its own user.
+    QString error;
+    EXPECT_EQ(ClaimBeside(state, "/snd/f.wav", &error), OneCopy::Role::HandedOver) << error.toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, QStringList{"/snd/f.wav"});
 }
 
 // A state folder that refuses writing still holds one copy: a later start hands over to it.

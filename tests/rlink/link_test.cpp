@@ -8,13 +8,18 @@
 #include "testenv.h"
 #include "wavfixture.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,8 +27,14 @@
 #include <utility>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -210,6 +221,179 @@ TEST(LinkConnection, ThePauseBetweenTriesDoublesFromOneSecondToTenAndANewLinkSta
     connection.Open("127.0.0.1", ssrtest::FreePort());
     EXPECT_EQ(connection.RetryLater(), 1000);
     connection.Close();
+}
+
+// What a connection told its owner.
+struct Heard : rlink::IConnectionSink {
+    void OnMessage(const QByteArray& message) override { messages.push_back(message); }
+    void OnReadingPaused() override {}
+    void OnConnectionLost(rlink::Loss loss, const std::string& reason) override {
+        losses.emplace_back(loss, reason);
+    }
+    std::vector<QByteArray> messages;
+    std::vector<std::pair<rlink::Loss, std::string>> losses;
+};
+
+// More than the system takes at once, written while the renderer reads nothing: the rest goes
+// when it reads again, in order, whether the window's event loop runs or the closing writes it
+// out; the closing then ends the stream.
+TEST(LinkConnection, WhatTheSystemCannotTakeAtOnceIsWrittenLaterInOrder) {
+    for (const bool closing : {false, true}) {
+        int port = 0;
+        const int listening = ssrtest::ListenOnLoopback(&port);
+        ASSERT_GE(listening, 0);
+        QByteArray sent;
+        for (int i = 0; sent.size() < 24 * 1024 * 1024; ++i)
+            sent += QByteArray::number(i) + ' ';
+        std::atomic<bool> ended = false;
+        bool sawEnd = false;
+        std::string received;
+        std::thread renderer([&] {
+            pollfd p{listening, POLLIN, 0};
+            if (::poll(&p, 1, kAnswerMs) != 1)
+                return;
+            const int fd = ::accept(listening, nullptr, nullptr);
+            ::send(fd, "<update/>", 10, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300)); // reads nothing yet
+            char buffer[65536];
+            pollfd r{fd, POLLIN, 0};
+            while (received.size() < size_t(sent.size()) || closing) {
+                if (::poll(&r, 1, kAnswerMs) != 1)
+                    break;
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                sawEnd = n == 0;
+                if (n <= 0)
+                    break;
+                received.append(buffer, size_t(n));
+            }
+            ::close(fd);
+            ended = true;
+        });
+        Heard heard;
+        rlink::Connection connection(heard);
+        connection.Open("127.0.0.1", port);
+        ASSERT_TRUE(WaitUntil([&] { return connection.IsConnected(); }, kAnswerMs)) << closing;
+        for (qsizetype at = 0; at < sent.size(); at += 1024 * 1024)
+            connection.Write(sent.mid(at, 1024 * 1024));
+        if (closing)
+            connection.Finish(kAnswerMs);
+        WaitUntil([&] { return bool(ended); }, 3 * kAnswerMs);
+        renderer.join();
+        ::close(listening);
+        EXPECT_TRUE(ended) << closing;
+        EXPECT_EQ(received.size(), size_t(sent.size())) << closing;
+        EXPECT_TRUE(received == sent.toStdString()) << closing << ": the bytes arrived out of order";
+        EXPECT_EQ(sawEnd, closing) << "the closing said goodbye";
+        connection.Close();
+    }
+}
+
+// A host name is resolved beside the window: a try closed or replaced before its name resolved
+// never connects, and is never heard of again.
+TEST(LinkConnection, ATryClosedOrReplacedWhileItsNameResolvesConnectsNowhere) {
+    int dropped = 0, taken = 0;
+    const int droppedListen = ssrtest::ListenOnLoopback(&dropped),
+              takenListen = ssrtest::ListenOnLoopback(&taken);
+    ASSERT_GE(droppedListen, 0);
+    ASSERT_GE(takenListen, 0);
+    Heard replacedHeard, closedHeard;
+    rlink::Connection replaced(replacedHeard), closed(closedHeard);
+    replaced.Open("localhost", dropped);
+    replaced.Open("localhost", taken);
+    closed.Open("localhost", dropped);
+    closed.Close();
+    ASSERT_TRUE(WaitUntil([&] { return replaced.IsConnected(); }, kAnswerMs));
+    WaitUntil([] { return false; }, 300);
+    pollfd p{droppedListen, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 0), 0) << "a dropped try connected";
+    EXPECT_FALSE(closed.IsConnected());
+    EXPECT_TRUE(closedHeard.losses.empty()) << closedHeard.losses.front().second;
+    EXPECT_TRUE(replacedHeard.losses.empty()) << replacedHeard.losses.front().second;
+    replaced.Close();
+    ::close(droppedListen);
+    ::close(takenListen);
+}
+
+// A name server that hears every question and answers none, seen as this system's own by this
+// thread and the threads it starts from now on (a mount namespace of their own); ok is false,
+// with why, where that cannot be had (it needs root).
+class SilentNameServer {
+public:
+    SilentNameServer() {
+        if (::geteuid() != 0) {
+            why = "a name server of the test's own needs root";
+            return;
+        }
+        // An address of the loopback of its own, so that runs side by side do not meet.
+        const std::string address = "127.83." + std::to_string(::getpid() % 250 + 1) + ".53";
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(53);
+        ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
+        m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            why = "port 53 of " + address + " is taken";
+            return;
+        }
+        const std::string dir = testenv::Root() + "/silent-dns";
+        ::mkdir(dir.c_str(), 0700);
+        testenv::WriteFile(dir + "/resolv.conf",
+                           "nameserver " + address + "\noptions timeout:2 attempts:1\n");
+        testenv::WriteFile(dir + "/nsswitch.conf", "hosts: files dns\n");
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            why = std::string("no mount namespace of its own: ") + std::strerror(errno);
+            return;
+        }
+        for (const char* file : {"resolv.conf", "nsswitch.conf"}) {
+            const std::string target = std::string("/etc/") + file;
+            if (::mount((dir + "/" + file).c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+                why = target + " cannot be replaced: " + std::strerror(errno);
+                return;
+            }
+            m_mounted.push_back(target);
+        }
+        ok = true;
+    }
+    ~SilentNameServer() {
+        for (const std::string& target : m_mounted)
+            ::umount2(target.c_str(), MNT_DETACH);
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    bool ok = false;
+    std::string why;
+
+private:
+    int m_socket = -1;
+    std::vector<std::string> m_mounted;
+};
+
+// A name whose name server keeps it waiting for seconds keeps nothing else waiting: the window's
+// timer fires on throughout, and the try then fails with what the resolver said.
+TEST(LinkConnection, ANameThatResolvesSlowlyKeepsTheWindowGoing) {
+    SilentNameServer server;
+    if (!server.ok)
+        GTEST_SKIP() << server.why;
+    Heard heard;
+    rlink::Connection connection(heard);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start(10);
+    connection.Open("renderer.invalid", 4711);
+    ASSERT_TRUE(WaitUntil([&] { return !heard.losses.empty(); }, kAnswerMs));
+    tick.stop();
+    longest = std::max(longest, clock.elapsed() - last); // (up to the loss, too)
+    EXPECT_GE(clock.elapsed(), 1500) << "the name server was not asked";
+    EXPECT_LT(longest, 500) << "the window did not answer for " << longest << " ms";
+    EXPECT_EQ(heard.losses[0].first, rlink::Loss::Failed);
+    EXPECT_EQ(heard.losses[0].second, ::gai_strerror(EAI_AGAIN));
 }
 
 } // namespace

@@ -4,11 +4,12 @@
 // later start hands its FILE (or just "raise") to it and ends, so the running copy's work file
 // has one writer.
 
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+
+class QSocketNotifier;
 
 class OneCopy : public QObject {
     Q_OBJECT
@@ -36,11 +37,16 @@ signals:
     void requested(const QString& file);
 
 private:
+    // Takes every later start waiting at the socket; each is read as its bytes come.
     void OnConnection();
     // Opens and locks the lock file; false with m_error set when it cannot be used at all.
     bool Lock(bool* held);
+    // Listens at `name`, replacing a socket a copy that died left there; false with m_error set.
+    bool Listen(const QString& name);
     QString m_stateDir;
     QString m_error;
     int m_lockFd = -1;
-    std::unique_ptr<QLocalServer> m_server;
+    int m_listenFd = -1;
+    QString m_socketPath; // the socket we listen at, removed when we end
+    std::unique_ptr<QSocketNotifier> m_acceptor;
 };

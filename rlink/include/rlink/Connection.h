@@ -10,10 +10,9 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
-
-class QTcpSocket;
 
 namespace rlink {
 
@@ -71,9 +70,21 @@ public:
     void Finish(int ms);
 
 private:
+    class Socket;  // one try's descriptor, its notifiers and what waits to be written
+    struct Lookup; // a host name being resolved beside the window
+
     void Connect();
+    // The addresses of a name resolved beside the window; those of a try since closed or
+    // replaced are dropped.
+    void OnResolved(const std::shared_ptr<Lookup>& lookup);
+    // Connects to the next address of the host; the loss once none is left.
+    void ConnectNext();
+    void OnWritable();
     void OnConnected();
     void OnReadyRead();
+    // Hands what waits to be written to the system, as much as it takes now; false when the
+    // connection was lost meanwhile.
+    bool Flush();
     // Reads messages until none is left or kSliceMs have passed.
     void ReadTurn();
     // The next whole message, reading the socket as needed; nullopt when none has come whole or
@@ -85,7 +96,8 @@ private:
     IConnectionSink& m_sink;
     std::string m_host;
     int m_port = 0;
-    QTcpSocket* m_socket = nullptr; // owned; deleted later, since it may be inside its own signal
+    Socket* m_socket = nullptr; // owned; deleted later, since it may be inside its own notifier
+    std::shared_ptr<Lookup> m_lookup;
     ssr::Framer m_framer;
     int m_retryMs = kFirstRetryMs;
     QTimer m_retryTimer;
