@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
 
     // The sound device opens beside the display's connection; the dialog takes it. First, as it
     // may set the environment for the sound library before any other thread reads it.
-    const sound::EarlyDevice sound;
+    const sound::EarlyDevice earlySound;
     const FontConfigWarmUp fontConfig;
     core.reset();
     QApplication qapp(argc, argv);
