@@ -10,6 +10,7 @@
 #include "CommandLine.h"
 #include "ui/resource.h"
 #include "win/files.h"
+#include "sound/earlydevice.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // The sound device opens beside the display's connection; the dialog takes it. First, as it
+    // may set the environment for the sound library before any other thread reads it.
+    const sound::EarlyDevice earlySound;
     const FontConfigWarmUp fontConfig;
     core.reset();
     QApplication qapp(argc, argv);

@@ -1,12 +1,15 @@
 // The sound layer heard through the loopback device: placement, distance law, formats, seams.
 
 #include "sound/dsound.h"
+#include "sound/earlydevice.h"
+#include "sound/headdata.h"
 #include "sound/output.h"
 #include "sound/testing.h"
 
 #include "fault_plan_suite.h"
 
 #include "ole/create.h"
+#include "testenv.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <thread>
 #include <chrono>
@@ -454,5 +458,188 @@ INSTANTIATE_TEST_SUITE_P(Layer, FaultPlanShape,
                          ::testing::Values(FaultPlanLayerCase{"Sound",
                                                               [] { return std::make_unique<SoundLayer>(); }}),
                          FaultPlanLayerName);
+
+// What a listener at (0, 0, -5) hears of a looping tone ahead and to the left, 50 ms after it
+// starts, on a device just opened, and what the device mixes with.
+struct Heard {
+    std::vector<float> samples;
+    sound::OutputState output;
+};
+Heard HeardOnNewDevice(Loopback& loop) {
+    ComPtr<IDirectSound> ds;
+    EXPECT_EQ(A3dCreate(nullptr, ds.put(), nullptr), DS_OK);
+    if (!ds)
+        return {};
+    ComPtr<IDirectSoundBuffer> primary, buffer;
+    ComPtr<IDirectSound3DListener> listener;
+    ComPtr<IDirectSound3DBuffer> buffer3D;
+    DSBUFFERDESC p{20, DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D, 0, 0, nullptr};
+    EXPECT_EQ(ds->CreateSoundBuffer(&p, primary.put(), nullptr), DS_OK);
+    EXPECT_EQ(primary->QueryInterface(IID_IDirectSound3DListener, listener.put_void()), S_OK);
+    listener->SetPosition(0, 0, -5, DS3D_IMMEDIATE);
+    listener->SetRolloffFactor(0.1f, DS3D_IMMEDIATE);
+    const std::vector<BYTE> tone = Tone(kRate, 1);
+    WAVEFORMATEX fmt = Pcm(1, 16);
+    DSBUFFERDESC d{20, 0xF2, DWORD(tone.size()), 0, &fmt};
+    EXPECT_EQ(ds->CreateSoundBuffer(&d, buffer.put(), nullptr), DS_OK);
+    void *p1 = nullptr, *p2 = nullptr;
+    DWORD n1 = 0, n2 = 0;
+    buffer->Lock(0, DWORD(tone.size()), &p1, &n1, &p2, &n2, 0);
+    std::memcpy(p1, tone.data(), n1);
+    buffer->Unlock(p1, n1, p2, 0);
+    EXPECT_EQ(buffer->QueryInterface(IID_IDirectSound3DBuffer, buffer3D.put_void()), S_OK);
+    buffer3D->SetPosition(-3, 0, 2, DS3D_IMMEDIATE);
+    buffer->Play(0, 0, DSBPLAY_LOOPING);
+    loop.Render(kRate / 20);
+    return {loop.Render(kRate / 10), sound::CurrentOutput()};
+}
+
+// The program's device opened beside the start sounds as one opened directly under the same
+// choice, whether the choice was made before the opening began or while it ran.
+TEST(EarlyDevice, SoundsAsADeviceOpenedDirectlyUnderTheChoiceInForce) {
+    const std::string kemar = "/usr/share/libmysofa/MIT_KEMAR_normal_pinna.sofa";
+    struct Case {
+        const char* name;
+        sound::OutputMode atStart; // chosen before the opening begins
+        sound::OutputMode mode;    // in force when the device is taken
+        std::string headData;      // chosen while it opens ("" for none)
+    };
+    using M = sound::OutputMode;
+    const Case cases[] = {
+        {"as configured", M::Configured, M::Configured, ""},
+        {"headphones chosen before", M::Headphones, M::Headphones, ""},
+        {"headphones chosen while it opens", M::Speakers, M::Headphones, ""},
+        {"speakers chosen while it opens", M::Headphones, M::Speakers, ""},
+        {"a data set chosen while it opens", M::Headphones, M::Headphones, kemar},
+    };
+    Loopback loop(kRate);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sound::SetOutputMode(c.mode);
+        if (!c.headData.empty()) {
+            ASSERT_TRUE(sound::SetHeadData(c.headData).ok);
+        }
+        const Heard direct = HeardOnNewDevice(loop);
+        sound::SetHeadData("");
+
+        sound::SetOutputMode(c.atStart);
+        Heard early;
+        {
+            const sound::EarlyDevice opening;
+            if (c.mode != c.atStart)
+                sound::SetOutputMode(c.mode);
+            if (!c.headData.empty()) {
+                ASSERT_TRUE(sound::SetHeadData(c.headData).ok);
+            }
+            early = HeardOnNewDevice(loop);
+        }
+        sound::SetHeadData("");
+        sound::SetOutputMode(M::Configured);
+
+        EXPECT_EQ(early.output.hrtf, c.mode == M::Headphones);
+        EXPECT_EQ(early.output.hrtf, direct.output.hrtf);
+        EXPECT_EQ(early.output.status, direct.output.status);
+        EXPECT_EQ(early.output.hrtfSpecifier, direct.output.hrtfSpecifier);
+        EXPECT_EQ(early.output.hrtfSpecifier.find("MIT_KEMAR") != std::string::npos, !c.headData.empty());
+        ASSERT_EQ(early.samples.size(), direct.samples.size());
+        double loudest = 0, apart = 0;
+        for (size_t i = 0; i < direct.samples.size(); ++i) {
+            loudest = std::max(loudest, double(std::fabs(direct.samples[i])));
+            apart = std::max(apart, double(std::fabs(early.samples[i] - direct.samples[i])));
+        }
+        EXPECT_GT(loudest, 0.01);
+        EXPECT_LT(apart, 1e-6);
+        EXPECT_FALSE(loop.HasDevice());
+        EXPECT_EQ(sound::testing::LiveObjects(), 0);
+    }
+}
+
+// A device missing by the time it is taken is reported as always, and the next opening is the
+// usual one.
+TEST(EarlyDevice, ADeviceMissingWhenTakenGivesNoDriver) {
+    Loopback loop(kRate);
+    const sound::EarlyDevice opening;
+    sound::testing::SimulateNoOutputDevice(true);
+    IDirectSound* ds = reinterpret_cast<IDirectSound*>(1);
+    EXPECT_EQ(A3dCreate(nullptr, &ds, nullptr), DSERR_NODRIVER);
+    EXPECT_EQ(ds, nullptr);
+    sound::testing::SimulateNoOutputDevice(false);
+    ASSERT_EQ(A3dCreate(nullptr, &ds, nullptr), DS_OK);
+    EXPECT_TRUE(loop.HasDevice());
+    ds->Release();
+    EXPECT_EQ(sound::testing::LiveObjects(), 0);
+}
+
+// The real output (OpenAL Soft's null output, each case a process of its own so the library
+// starts here): opened directly, beside the start, or beside the start and never taken (a start
+// that hands its file over), the device mixes in short updates, waits for its first play, and
+// leaves no period file, no variable and no thread behind.
+enum class Opening { Directly, BesideTheStart, NeverTaken };
+
+class RealOutput : public ::testing::TestWithParam<Opening> {};
+
+TEST_P(RealOutput, MixesInShortUpdatesAndLeavesNothingBehind) {
+    const std::string root = testenv::Root() + "/real-output";
+    const std::string runtime = root + "/runtime", home = root + "/home";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::create_directories(home);
+    // No configuration of the user's chooses a period.
+    for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+        setenv(var, home.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    unsetenv("ALSOFT_CONF");
+    const std::set<std::string> before = Threads();
+
+    std::optional<sound::EarlyDevice> opening;
+    if (GetParam() != Opening::Directly) {
+        opening.emplace();
+        const char* conf = std::getenv("ALSOFT_CONF");
+        ASSERT_NE(conf, nullptr);
+        EXPECT_EQ(std::string(conf).rfind(runtime + "/", 0), 0u) << conf;
+    }
+    if (GetParam() == Opening::NeverTaken)
+        opening.reset();
+    IDirectSound* ds = nullptr;
+    ASSERT_EQ(A3dCreate(nullptr, &ds, nullptr), DS_OK);
+    EXPECT_EQ(std::getenv("ALSOFT_CONF"), nullptr);
+    EXPECT_TRUE(std::filesystem::is_empty(runtime));
+
+    WAVEFORMATEX fmt = Pcm(1, 16);
+    const std::vector<BYTE> tone = Tone(4800, 1);
+    DSBUFFERDESC d{20, 0xF2, DWORD(tone.size()), 0, &fmt};
+    IDirectSoundBuffer* b = nullptr;
+    ASSERT_EQ(ds->CreateSoundBuffer(&d, &b, nullptr), DS_OK);
+    IDirectSound3DBuffer* b3 = nullptr;
+    ASSERT_EQ(b->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&b3)), S_OK);
+    // 256 frames at the library's 44.1 kHz, kept in time at 48 kHz (about 5.8 ms); the library's
+    // own period is four times as long.
+    sound::MixClock clock;
+    ASSERT_TRUE(sound::MixedTime(b3, clock));
+    EXPECT_LT(clock.updateNs, 7'000'000);
+    const std::set<std::string> open = Threads();
+    ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    EXPECT_FALSE(Started(open).empty()) << "the mixer was running before anything played";
+    b3->Release();
+    b->Release();
+    ds->Release();
+    opening.reset();
+    EXPECT_FALSE(AnyAlive(Started(before)));
+    EXPECT_EQ(sound::testing::LiveObjects(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Opened, RealOutput,
+                         ::testing::Values(Opening::Directly, Opening::BesideTheStart, Opening::NeverTaken),
+                         [](const ::testing::TestParamInfo<Opening>& info) {
+                             switch (info.param) {
+                             case Opening::Directly:
+                                 return "Directly";
+                             case Opening::BesideTheStart:
+                                 return "BesideTheStart";
+                             case Opening::NeverTaken:
+                                 return "BesideTheStartButNeverTaken";
+                             }
+                             return "";
+                         });
 
 } // namespace

@@ -95,11 +95,12 @@ int OutputRate() {
     return end != set.c_str() && rate >= 8000 && rate <= 192000 ? int(rate) : 48000;
 }
 
+} // namespace
+
 // OpenAL Soft 1.19 ignores ALC_REFRESH on output devices and reads its period only from its
 // configuration, once, when the library first starts. Unless the user has set a period (or names
 // a configuration file of their own), a private file adding only the period is read last, so
-// every other setting of theirs (driver, HRTF, ...) still applies. Returns the file to remove
-// once the first device is open (the library has read it then), or "".
+// every other setting of theirs (driver, HRTF, ...) still applies.
 std::string AskShortPeriodOnce() {
     static bool done = false;
     if (done)
@@ -124,6 +125,15 @@ std::string AskShortPeriodOnce() {
     setenv("ALSOFT_CONF", path.c_str(), 1);
     return path;
 }
+
+void ForgetShortPeriod(const std::string& periodFile) {
+    if (periodFile.empty())
+        return;
+    unsetenv("ALSOFT_CONF");
+    unlink(periodFile.c_str());
+}
+
+namespace {
 
 // ALC_EXT_thread_local_context; without it the one process-wide current context is used.
 using SetThreadContextFn = ALCboolean(ALC_APIENTRY*)(ALCcontext*);
@@ -209,6 +219,8 @@ void FallBackToSpeakers(Device& dev, OutputMode mode) {
     dev.output.status = why;
 }
 
+} // namespace
+
 HRESULT CreateContext(Device& dev, OutputMode mode) {
     const std::vector<ALCint> all = WithMode(dev, mode);
     dev.context = alcCreateContext(dev.alcDevice, all.data());
@@ -220,8 +232,6 @@ HRESULT CreateContext(Device& dev, OutputMode mode) {
     FallBackToSpeakers(dev, mode);
     return DS_OK;
 }
-
-} // namespace
 
 std::string HrtfStatusName(int status) {
     switch (status) {
@@ -312,11 +322,9 @@ void Device::SleepBeforeStart() {
     }
 }
 
-HRESULT OpenDevice(std::shared_ptr<Device>& out) {
-    if (NoDeviceSimulated())
-        return DSERR_NODRIVER;
+HRESULT OpenPausedDevice(int loopRate, std::shared_ptr<Device>& out) {
     auto dev = std::make_shared<Device>();
-    int loopRate = LoopbackRate();
+    out = dev;
     if (loopRate > 0) {
         auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
             alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -327,12 +335,7 @@ HRESULT OpenDevice(std::shared_ptr<Device>& out) {
         dev->attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
                       ALC_FLOAT_SOFT,           ALC_FREQUENCY,   loopRate};
     } else {
-        const std::string periodFile = AskShortPeriodOnce();
         dev->alcDevice = alcOpenDevice(nullptr);
-        if (!periodFile.empty()) {
-            unsetenv("ALSOFT_CONF");
-            unlink(periodFile.c_str());
-        }
         // The refresh is honoured by later OpenAL Soft releases; 1.19 takes the period from the
         // configuration.
         dev->attrs = {ALC_REFRESH, kRefreshHz, ALC_FREQUENCY, OutputRate()};
@@ -341,10 +344,35 @@ HRESULT OpenDevice(std::shared_ptr<Device>& out) {
         return DSERR_NODRIVER;
     // Nothing plays yet.
     dev->SleepBeforeStart();
+    return DS_OK;
+}
+
+void AdoptOutputDevice(Device& dev) {
+    dev.followsChoice = true;
+    // Every change of the choice adopts the device first, so it was opened under the one in
+    // force; should one slip past, the device catches up here.
+    if (const OutputMode mode = RememberOutputDevice(&dev); mode != dev.output.requested)
+        ResetDevice(dev, mode);
+    if (dev.loopback)
+        RememberLoopbackDevice(dev.alcDevice);
+}
+
+HRESULT OpenDevice(std::shared_ptr<Device>& out) {
+    if (HRESULT early = DS_OK; TakeEarlyDevice(early, out))
+        return early;
+    if (NoDeviceSimulated())
+        return DSERR_NODRIVER;
+    const int loopRate = LoopbackRate();
+    const std::string periodFile = loopRate > 0 ? std::string() : AskShortPeriodOnce();
+    std::shared_ptr<Device> dev;
+    HRESULT hr = OpenPausedDevice(loopRate, dev);
+    ForgetShortPeriod(periodFile);
+    if (FAILED(hr))
+        return hr;
     // Registered before its context exists, so a choice made meanwhile is not missed.
     dev->followsChoice = true;
     const OutputMode mode = RememberOutputDevice(dev.get());
-    if (HRESULT hr = CreateContext(*dev, mode); FAILED(hr))
+    if (hr = CreateContext(*dev, mode); FAILED(hr))
         return hr;
     if (dev->loopback)
         RememberLoopbackDevice(dev->alcDevice);

@@ -52,8 +52,26 @@ private:
     bool m_paused = false;
 };
 
-// Opens the output device (or the test loopback device) with a short mixing period.
+// Opens the output device (or the test loopback device) with a short mixing period, or takes
+// the one opened beside the start.
 HRESULT OpenDevice(std::shared_ptr<Device>& out);
+// The steps of that opening, for the one beside the start (earlydevice.cpp). The period file
+// (its name, or "" when the user's own configuration stands) is asked for before the opening and
+// forgotten (its variable and the file) after it, on the thread that owns the environment. The
+// device is opened and paused (`out` holds it even when opening fails, for the caller to close)
+// and given its context on any thread, and adopted by the choice and the test seams on the
+// thread that makes choices.
+std::string AskShortPeriodOnce();
+void ForgetShortPeriod(const std::string& periodFile);
+HRESULT OpenPausedDevice(int loopRate, std::shared_ptr<Device>& out);
+HRESULT CreateContext(Device& dev, OutputMode mode);
+void AdoptOutputDevice(Device& dev);
+// The device opened beside the start, if one is waiting and the seams are still those it was
+// opened under: true, with `hr` what opening it gave. Taken once.
+bool TakeEarlyDevice(HRESULT& hr, std::shared_ptr<Device>& out);
+// Every change of the output choice first adopts a device opening beside the start, so the change
+// reaches it as it reaches every open device.
+void AdoptEarlyDevice();
 // Opens a loopback device of its own (float at `rate`, stereo unless `channels` names another
 // loopback format, with the head data set `headData` for headphones) for the bounce.
 HRESULT OpenOfflineDevice(int rate, OutputMode mode, std::shared_ptr<Device>& out,

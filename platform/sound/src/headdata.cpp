@@ -52,6 +52,7 @@ std::string GetHeadData() {
 }
 
 HeadDataChoice SetHeadData(const std::string& sofaFile) {
+    detail::AdoptEarlyDevice();
     HeadDataChoice result;
     if (!sofaFile.empty()) {
         // Checked (and converted) for every live rate before anything changes; without a live

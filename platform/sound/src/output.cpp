@@ -72,6 +72,7 @@ OutputState ResetOutputDevices() {
 } // namespace detail
 
 OutputState SetOutputMode(OutputMode mode) {
+    detail::AdoptEarlyDevice();
     detail::Choice& c = detail::TheChoice();
     std::lock_guard<std::mutex> hold(c.lock);
     c.mode = mode;
