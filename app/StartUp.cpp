@@ -1,6 +1,7 @@
 #include "StartUp.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -106,5 +107,16 @@ FontConfigWarmUp::FontConfigWarmUp()
       }) {}
 
 FontConfigWarmUp::~FontConfigWarmUp() {
+    m_thread.join();
+}
+
+SessionBusWarmUp::SessionBusWarmUp()
+    : m_thread([] {
+          // The connection is the process's one, made by Qt's bus thread and shared by every
+          // thread that asks.
+          QDBusConnection::sessionBus();
+      }) {}
+
+SessionBusWarmUp::~SessionBusWarmUp() {
     m_thread.join();
 }

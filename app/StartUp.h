@@ -51,3 +51,18 @@ public:
 private:
     std::thread m_thread;
 };
+
+// Connects to the session bus on a worker thread while the window is made: the accessibility
+// bridge asks for that connection when the first control is named, and would otherwise wait on
+// the main thread for it (for a bus started on demand, several milliseconds). Joined when it
+// goes; made after the QApplication, and gone before it.
+class SessionBusWarmUp {
+public:
+    SessionBusWarmUp();
+    ~SessionBusWarmUp();
+    SessionBusWarmUp(const SessionBusWarmUp&) = delete;
+    SessionBusWarmUp& operator=(const SessionBusWarmUp&) = delete;
+
+private:
+    std::thread m_thread;
+};

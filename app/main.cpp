@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     core.reset();
     QApplication qapp(argc, argv);
     const FontWarmUp fonts(fontConfig);
+    const SessionBusWarmUp sessionBus;
     InstallTranslator(QCoreApplication::applicationDirPath().toStdString());
     OneCopy oneCopy(QString::fromStdString(win::GetWindowsDirectory()));
     switch (oneCopy.Claim(file)) {
