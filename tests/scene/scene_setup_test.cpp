@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include <QPainter>
+#include <QTest>
 
 namespace scenetest {
 namespace {
@@ -247,6 +248,27 @@ TEST_F(SceneDialog, AMoveLeavesTheViewAsAWholeRepaintWouldDrawIt) {
         Paint();
         EXPECT_EQ(Changed(moved, Surface(), {0, 0, 300, 300}), 0);
     }
+}
+
+// A view left still gives its device's buffers back; the window keeps showing the picture, and
+// the next move draws into new buffers what a whole repaint draws, the marker included.
+TEST_F(SceneDialog, AStillViewLetsItsBuffersGoAndDrawsAlikeAfter) {
+    ASSERT_TRUE(CreateDialog());
+    Paint();
+    m_dlg->CreateMarker();
+    m_dlg->SetSourcePosition(20, -10, 5);
+    ASSERT_FALSE(rm::testing::DeviceImage(m_dlg->m_pDevice).isNull());
+    const QImage shown = Surface().copy();
+    QTest::qWait(1300);
+    EXPECT_TRUE(rm::testing::DeviceImage(m_dlg->m_pDevice).isNull());
+    EXPECT_EQ(Changed(shown, Surface(), {0, 0, 300, 300}), 0) << "the window still shows the view";
+
+    m_dlg->SetSourcePosition(-30, 40, -20);
+    EXPECT_FALSE(rm::testing::DeviceImage(m_dlg->m_pDevice).isNull());
+    const QImage moved = Surface().copy();
+    Paint();
+    EXPECT_EQ(Changed(moved, Surface(), {0, 0, 300, 300}), 0);
+    EXPECT_EQ(ViewPixel(qRound(MarkerPixel().x()), qRound(MarkerPixel().y())), QColor(Qt::white));
 }
 
 TEST_F(SceneDialog, PaintDuringADragLeavesThePanelPictureOut) {

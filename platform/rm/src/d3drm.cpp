@@ -104,8 +104,8 @@ public:
         auto* cam = dynamic_cast<Frame*>(camera);
         if (!d || !cam)
             return D3DRMERR_BADOBJECT;
-        const uint64_t dw = static_cast<uint64_t>(d->Colour().width());
-        const uint64_t dh = static_cast<uint64_t>(d->Colour().height());
+        const uint64_t dw = static_cast<uint64_t>(d->Width());
+        const uint64_t dh = static_cast<uint64_t>(d->Height());
         if (width == 0 || height == 0 || uint64_t(x) + width > dw || uint64_t(y) + height > dh)
             return D3DRMERR_BADVALUE;
         *viewport = new Viewport(d, cam, static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),

@@ -8,6 +8,7 @@
 #include "rm/testing.h"
 
 #include <QImage>
+#include <QTimer>
 
 #include <glm/glm.hpp>
 
@@ -318,8 +319,21 @@ public:
     DWORD GetShades() override;
     HRESULT Update() override;
 
-    QImage& Colour() { return m_colour; }
-    std::vector<float>& Depth() { return m_depth; }
+    // The buffers a clear and a render work in. A window's device gives them back once its view
+    // has stood still for a while (the window keeps the picture), and makes them anew for the
+    // next clear as a new device would.
+    QImage& Colour() {
+        Hold();
+        return m_colour;
+    }
+    std::vector<float>& Depth() {
+        Hold();
+        return m_depth;
+    }
+    // What the colour buffer holds now, without making it again: null once let go.
+    const QImage& HeldColour() const { return m_colour; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
     D3DRMRENDERQUALITY Quality() const { return m_quality; }
     DWORD Shades() const { return m_shades; }
 
@@ -335,9 +349,14 @@ public:
     raster::PixelRect drawn{0, 0, 0, 0}; // empty while x0 >= x1
 
 private:
+    void Hold();
+    void LetGo();
+
     Own<Clipper> m_clipper;
+    int m_width, m_height;
     QImage m_colour;
     std::vector<float> m_depth;
+    QTimer m_still; // runs from each update of a window's device until the buffers are let go
     D3DRMRENDERQUALITY m_quality = D3DRMRENDER_FLAT;
     DWORD m_shades = 256;
 };

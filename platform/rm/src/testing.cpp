@@ -33,7 +33,7 @@ FaultPlan::FaultPlan() : ole::testing::FaultPlan(g_plan) {}
 const QImage& DeviceImage(IDirect3DRMDevice* device) {
     static const QImage none;
     auto* d = dynamic_cast<Device*>(device);
-    return d ? d->Colour() : none;
+    return d ? d->HeldColour() : none;
 }
 
 int LiveObjects(std::string_view interfaceName) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <malloc.h>
 
 namespace rm {
 
@@ -38,20 +39,45 @@ HRESULT Clipper::GetHWnd(HWND* hwnd) {
 
 // --- Device ---
 
+// How long a window's view stands still before its device lets its buffers go: longer than the
+// pauses of a drag or of a path playing back, so those keep drawing into the same buffers.
+constexpr int kStillMs = 1000;
+
 Device::Device(Clipper* clipper, int width, int height)
-    : m_clipper(Own<Clipper>::Share(clipper)), m_colour(width, height, QImage::Format_RGB32),
-      m_depth(static_cast<size_t>(width) * height, 1.0f) {
+    : m_clipper(Own<Clipper>::Share(clipper)), m_width(width), m_height(height) {
+    m_still.setSingleShot(true);
+    m_still.setInterval(kStillMs);
+    QObject::connect(&m_still, &QTimer::timeout, [this] { LetGo(); });
+    Hold();
+}
+
+void Device::Hold() {
+    if (!m_colour.isNull())
+        return;
+    m_colour = QImage(m_width, m_height, QImage::Format_RGB32);
     m_colour.fill(0xff000000u);
+    m_depth.assign(static_cast<size_t>(m_width) * m_height, 1.0f);
+    // Nothing is cleared in the new buffers: the next clear lays the whole view.
+    cleared = {};
+    drawn = {0, 0, 0, 0};
+}
+
+void Device::LetGo() {
+    m_colour = QImage();
+    std::vector<float>().swap(m_depth);
+    // Buffers made again after a first letting go come from the allocator's heap rather than a
+    // mapping of their own: hand their pages back to the system too.
+    malloc_trim(0);
 }
 
 DWORD Device::GetWidth() {
     Enter(Call("GetWidth"));
-    return static_cast<DWORD>(m_colour.width());
+    return static_cast<DWORD>(m_width);
 }
 
 DWORD Device::GetHeight() {
     Enter(Call("GetHeight"));
-    return static_cast<DWORD>(m_colour.height());
+    return static_cast<DWORD>(m_height);
 }
 
 HRESULT Device::SetQuality(D3DRMRENDERQUALITY quality) {
@@ -91,9 +117,14 @@ HRESULT Device::Update() {
     QImage* surface = ui::WindowSurface(hwnd);
     if (!surface || surface->isNull())
         return D3DRMERR_BADDEVICE;
+    // Let go since the last update: the window still shows what they held.
+    if (m_colour.isNull())
+        return D3DRM_OK;
+    // The window now holds the picture: the buffers are needed again only by the next clear.
+    m_still.start();
     const QSize units = surface->deviceIndependentSize().toSize();
-    int w = std::min(units.width(), m_colour.width());
-    int h = std::min(units.height(), m_colour.height());
+    int w = std::min(units.width(), m_width);
+    int h = std::min(units.height(), m_height);
     auto f = surface->format();
     if (surface->devicePixelRatio() != 1.0) {
         // A window at another scale: the view's pixels are laid over its units as they are.

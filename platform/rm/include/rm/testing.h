@@ -24,7 +24,8 @@ public:
     FaultPlan();
 };
 
-// The device's colour buffer as last rendered (RGB32, width x height of the device).
+// The device's colour buffer as last rendered (RGB32, width x height of the device); null once a
+// window's device has let its buffers go.
 const QImage& DeviceImage(IDirect3DRMDevice* device);
 
 // Objects of the layer alive in this process, by interface name ("IDirect3DRMFrame"); tests use
