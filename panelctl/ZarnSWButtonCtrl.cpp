@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <future>
 
 namespace panelctl {
 
@@ -33,6 +34,36 @@ int ArrowColumn(int width) {
 // The field that shows the value, left of the arrows.
 RECT ValueField(const RECT& rc) {
     return {rc.left, rc.top, rc.right - ArrowColumn(rc.right - rc.left), rc.bottom};
+}
+
+// Where the digits go: the value field less the focus mark on the left, top and bottom, and on
+// the right only the field's frame.
+QRect ValueText(const QRect& value) {
+    return value.adjusted(kBorder, kBorder - 1, -1, -(kBorder - 1));
+}
+
+// The switch is small: a condensed face of its font.
+QFont ValueFont(const FONTDESC& desc) {
+    QFont font = CFont(desc).Font();
+    font.setStretch(QFont::Condensed);
+    return font;
+}
+
+// The largest size, from `px` down to the smallest, at which `s` fits the box whole. Each size
+// tried is a font loaded.
+int LargestFit(QFont font, const QSize& box, const QString& s, int px) {
+    const auto fits = [&] {
+        font.setPixelSize(px);
+        const QFontMetrics fm(font);
+        return fm.horizontalAdvance(s) <= box.width() && fm.ascent() - fm.descent() / 2 <= box.height();
+    };
+    while (px > kMinFontPx && !fits())
+        --px;
+    return px;
+}
+
+QString WidestValue() {
+    return QString::number(SwitchRange{}.min);
 }
 
 void DrawBevel(QPainter* p, const QRect& r, bool sunken, const QPalette& pal) {
@@ -84,6 +115,23 @@ CZarnSWButtonCtrl::CZarnSWButtonCtrl() : m_repeat(std::make_unique<QTimer>()) {
 
 CZarnSWButtonCtrl::~CZarnSWButtonCtrl() = default;
 
+bool CZarnSWButtonCtrl::PreCreateWindow(CREATESTRUCT& cs) {
+    // The window's size is known now, a few milliseconds before its first paint: the size the
+    // widest value fits at is measured meanwhile on a thread of its own, which loads the fonts
+    // it tries there instead of on the window's thread.
+    const RECT field = ValueField(RECT{0, 0, cs.cx, cs.cy});
+    const QRect text =
+        ValueText(QRect(field.left, field.top, field.right - field.left, field.bottom - field.top));
+    if (InternalGetFont() && !text.isEmpty()) {
+        m_aheadFont = ValueFont(InternalGetFont()->Desc());
+        m_aheadBox = text.size();
+        m_fitAhead = std::async(std::launch::async, [desc = InternalGetFont()->Desc(), box = text.size()] {
+            return LargestFit(ValueFont(desc), box, WidestValue(), std::max(kMinFontPx, box.height()));
+        });
+    }
+    return COleControl::PreCreateWindow(cs);
+}
+
 void CZarnSWButtonCtrl::DoPropExchange(CPropExchange* pPX) {
     ExchangeVersion(pPX, kPropVersion);
     COleControl::DoPropExchange(pPX);
@@ -122,35 +170,27 @@ void CZarnSWButtonCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT& rcInv
         if (!rect.isEmpty())
             DrawBevel(p, rect, m_nHeldArrow == (rect == up ? 1 : -1), pal);
 
-    // The switch is small: a condensed face of the stock font, at the largest size at which the
-    // widest value of the stepping range fits, so every value in it is shown whole at one size;
-    // a wider value set by the host shrinks more.
-    // Left and top and bottom clear of the focus mark; on the right only the field's frame.
-    const QRect text = value.adjusted(kBorder, kBorder - 1, -1, -(kBorder - 1));
+    // The stock font's condensed face, at the largest size at which the widest value of the
+    // stepping range fits, so every value in it is shown whole at one size; a wider value set by
+    // the host shrinks more.
+    const QRect text = ValueText(value);
     const QString number = QString::number(m_lValue);
-    QFont font = InternalGetFont() ? CFont(InternalGetFont()->Desc()).Font() : p->font();
-    font.setStretch(QFont::Condensed);
-    int px = std::max(kMinFontPx, text.height());
-    const auto fits = [&](const QString& s) {
-        font.setPixelSize(px);
-        const QFontMetrics fm(font);
-        return fm.horizontalAdvance(s) <= text.width() && fm.ascent() - fm.descent() / 2 <= text.height();
-    };
+    QFont font = InternalGetFont() ? ValueFont(InternalGetFont()->Desc()) : p->font();
+    if (!InternalGetFont())
+        font.setStretch(QFont::Condensed);
     // A value set by the host may be anything: the kept sizes are not let grow without end.
     if (font != m_fitFont || text.size() != m_fitBox || m_fits.size() > 512) {
         m_fitFont = font;
         m_fitBox = text.size();
-        const QString widest = QString::number(SwitchRange{}.min);
-        while (px > kMinFontPx && !fits(widest))
-            --px;
-        m_nFitPx = px;
+        const bool measured = m_fitAhead.valid() && m_aheadFont == font && m_aheadBox == text.size();
+        m_nFitPx = measured
+                       ? m_fitAhead.get()
+                       : LargestFit(font, text.size(), WidestValue(), std::max(kMinFontPx, text.height()));
         m_fits.clear();
     }
     auto fit = m_fits.find(m_lValue);
     if (fit == m_fits.end()) {
-        px = m_nFitPx;
-        while (px > kMinFontPx && !fits(number))
-            --px;
+        const int px = LargestFit(font, text.size(), number, m_nFitPx);
         font.setPixelSize(px);
         // Digits stand on a line centred in the field: their height is the cap height, not the line's.
         const QFontMetrics fm(font);

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QSize>
 
+#include <future>
 #include <map>
 #include <memory>
 
@@ -27,6 +28,7 @@ public:
 
 protected:
     void OnDraw(CDC* pdc, const RECT& rcBounds, const RECT& rcInvalid) override;
+    bool PreCreateWindow(CREATESTRUCT& cs) override;
     void DoPropExchange(CPropExchange* pPX) override;
     void OnLButtonDown(UINT flags, POINT pt) override;
     void OnLButtonDblClk(UINT flags, POINT pt) override;
@@ -61,6 +63,10 @@ private:
     QFont m_fitFont;
     QSize m_fitBox;
     int m_nFitPx = 0; // the size at which the widest value of the range fits
+    // That size measured ahead of the first paint, for the font and box it was measured for.
+    std::future<int> m_fitAhead;
+    QFont m_aheadFont;
+    QSize m_aheadBox;
     std::map<int32_t, ValueFit> m_fits;
 };
 

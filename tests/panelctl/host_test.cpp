@@ -376,6 +376,29 @@ TEST_F(PanelDialog, SwitchStepsByArrowWheelAndKeysAndRaisesNothingWhenSet) {
     EXPECT_THAT(dlg->events, ElementsAre("switch 0 59"));
 }
 
+// The size the widest value fits at is measured ahead of the first paint, on a thread of its
+// own: the switch then shows each value exactly as when that size is measured as it paints.
+TEST_F(PanelDialog, ASwitchMeasuredAheadDrawsAsOneMeasuredAsItPaints) {
+    QWidget* sw = dlg->Window(kSwitch);
+    const QSize made = sw->size();
+    std::vector<QImage> ahead;
+    for (int32_t v : {-60, 5, 1000}) {
+        ASSERT_EQ(Call(dlg->Control(kSwitch), 1, DISPATCH_PROPERTYPUT, {VARIANT::I4(v)}), S_OK);
+        ahead.push_back(Grab(kSwitch));
+    }
+    // Another size measures again as it paints; back at the first, so does the first size.
+    sw->resize(made.width() + 9, made.height() + 5);
+    const QImage other = Grab(kSwitch);
+    sw->resize(made);
+    size_t i = 0;
+    for (int32_t v : {-60, 5, 1000}) {
+        SCOPED_TRACE(v);
+        ASSERT_EQ(Call(dlg->Control(kSwitch), 1, DISPATCH_PROPERTYPUT, {VARIANT::I4(v)}), S_OK);
+        EXPECT_EQ(Grab(kSwitch), ahead[i++]);
+    }
+    EXPECT_NE(other.size(), ahead[0].size());
+}
+
 TEST_F(PanelDialog, HeldArrowRepeatsUntilReleased) {
     QWidget* sw = dlg->Window(kSwitch);
     const QPoint down(sw->width() - 3, sw->height() - 3);
