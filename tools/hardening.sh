@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Run by ./test after the normal build and tests: the whole suite once more under AddressSanitizer
 # and UndefinedBehaviorSanitizer (clang, build-asan), then every fuzzer for a bounded time.
+#   tools/hardening.sh [build|check]   build: the sanitizer build alone; check: its tests and the
+#                                      fuzzing on a build made before; neither: both, in turn
 #   QUORVEL_FUZZ_SECONDS  seconds per fuzzer (default 15; 0 skips the fuzzing)
 set -euo pipefail
 QUORVEL_ROOT=${QUORVEL_ROOT:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -10,6 +12,14 @@ cd "$QUORVEL_ROOT"
 jobs=$(quorvel_jobs)
 dir=build-asan
 seconds=${QUORVEL_FUZZ_SECONDS:-15}
+phase=${1:-all}
+case $phase in
+  all | build | check) ;;
+  *)
+    echo "usage: $0 [build|check]" >&2
+    exit 2
+    ;;
+esac
 fuzzers=(wave profile propstream guid registry link_message onecopy_request path_file sound)
 
 export QT_QPA_PLATFORM=offscreen
@@ -17,15 +27,18 @@ export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS=suppressions=$QUORVEL_ROOT/tools/sanitizers/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-echo "== sanitizer build ($dir)"
-start=$SECONDS
-# -O1 with line tables: the sanitizers' usual trade of speed for readable reports, and a quicker build.
-export CCACHE_BASEDIR="$QUORVEL_ROOT" CCACHE_NOHASHDIR=1
-quorvel_configure_args "$dir"
-CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_SANITIZE=ON -DQUORVEL_FUZZ=ON \
-  -DQUORVEL_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" "${QUORVEL_CONFIGURE_ARGS[@]}" >/dev/null
-cmake --build "$dir" -j "$jobs"
-echo "   built in $((SECONDS - start)) s"
+if [ "$phase" != check ]; then
+  echo "== sanitizer build ($dir)"
+  start=$SECONDS
+  # -O1 with line tables: the sanitizers' usual trade of speed for readable reports, and a quicker build.
+  export CCACHE_BASEDIR="$QUORVEL_ROOT" CCACHE_NOHASHDIR=1
+  quorvel_configure_args "$dir"
+  CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_SANITIZE=ON -DQUORVEL_FUZZ=ON \
+    -DQUORVEL_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" "${QUORVEL_CONFIGURE_ARGS[@]}" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  echo "   built in $((SECONDS - start)) s"
+fi
+[ "$phase" != build ] || exit 0
 
 echo "== sanitizer tests"
 start=$SECONDS
