@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <future>
+#include <utility>
+#include <vector>
 
 namespace panelctl {
 
@@ -66,6 +68,13 @@ QString WidestValue() {
     return QString::number(SwitchRange{}.min);
 }
 
+// The switches that exist, made and ended on the window's thread: a panel's switches show their
+// values in one font in fields of one size, and the first one made measures for all of them.
+std::vector<const CZarnSWButtonCtrl*>& Switches() {
+    static std::vector<const CZarnSWButtonCtrl*> switches;
+    return switches;
+}
+
 void DrawBevel(QPainter* p, const QRect& r, bool sunken, const QPalette& pal) {
     const QColor light = pal.color(QPalette::Light), shade = pal.color(QPalette::Dark);
     p->fillRect(QRect(r.left(), r.top(), r.width(), 1), sunken ? shade : light);
@@ -111,23 +120,35 @@ CZarnSWButtonCtrl::CZarnSWButtonCtrl() : m_repeat(std::make_unique<QTimer>()) {
                       return S_OK;
                   },
                   {}});
+    Switches().push_back(this);
 }
 
-CZarnSWButtonCtrl::~CZarnSWButtonCtrl() = default;
+CZarnSWButtonCtrl::~CZarnSWButtonCtrl() {
+    std::erase(Switches(), this);
+}
 
 bool CZarnSWButtonCtrl::PreCreateWindow(CREATESTRUCT& cs) {
     // The window's size is known now, a few milliseconds before its first paint: the size the
     // widest value fits at is measured meanwhile on a thread of its own, which loads the fonts
-    // it tries there instead of on the window's thread.
+    // it tries there instead of on the window's thread. One thread for all the switches that
+    // share a font and field: each thread beside the window's slows it.
     const RECT field = ValueField(RECT{0, 0, cs.cx, cs.cy});
     const QRect text =
         ValueText(QRect(field.left, field.top, field.right - field.left, field.bottom - field.top));
     if (InternalGetFont() && !text.isEmpty()) {
         m_aheadFont = ValueFont(InternalGetFont()->Desc());
         m_aheadBox = text.size();
-        m_fitAhead = std::async(std::launch::async, [desc = InternalGetFont()->Desc(), box = text.size()] {
-            return LargestFit(ValueFont(desc), box, WidestValue(), std::max(kMinFontPx, box.height()));
-        });
+        for (const CZarnSWButtonCtrl* other : Switches())
+            if (other != this && other->m_fitAhead.valid() && other->m_aheadFont == m_aheadFont &&
+                other->m_aheadBox == m_aheadBox) {
+                m_fitAhead = other->m_fitAhead;
+                break;
+            }
+        if (!m_fitAhead.valid())
+            m_fitAhead = std::async(std::launch::async, [desc = InternalGetFont()->Desc(), box = m_aheadBox] {
+                             return LargestFit(ValueFont(desc), box, WidestValue(),
+                                               std::max(kMinFontPx, box.height()));
+                         }).share();
     }
     return COleControl::PreCreateWindow(cs);
 }
@@ -184,7 +205,7 @@ void CZarnSWButtonCtrl::OnDraw(CDC* pdc, const RECT& rcBounds, const RECT& rcInv
         m_fitBox = text.size();
         const bool measured = m_fitAhead.valid() && m_aheadFont == font && m_aheadBox == text.size();
         m_nFitPx = measured
-                       ? m_fitAhead.get()
+                       ? std::exchange(m_fitAhead, {}).get()
                        : LargestFit(font, text.size(), WidestValue(), std::max(kMinFontPx, text.height()));
         m_fits.clear();
     }

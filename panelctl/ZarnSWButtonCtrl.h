@@ -63,8 +63,9 @@ private:
     QFont m_fitFont;
     QSize m_fitBox;
     int m_nFitPx = 0; // the size at which the widest value of the range fits
-    // That size measured ahead of the first paint, for the font and box it was measured for.
-    std::future<int> m_fitAhead;
+    // That size measured ahead of the first paint, for the font and box it was measured for;
+    // shared by the switches made while it is measured with the same font and box.
+    std::shared_future<int> m_fitAhead;
     QFont m_aheadFont;
     QSize m_aheadBox;
     std::map<int32_t, ValueFit> m_fits;

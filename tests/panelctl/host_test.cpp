@@ -399,6 +399,41 @@ TEST_F(PanelDialog, ASwitchMeasuredAheadDrawsAsOneMeasuredAsItPaints) {
     EXPECT_NE(other.size(), ahead[0].size());
 }
 
+// Switches made together measure ahead once for each font and field they share: one of another
+// size takes no measurement but its own, and each shows its values as when measured as it paints.
+TEST_F(PanelCtlLibrary, SwitchesMadeTogetherShareAMeasurementOnlyForTheSameField) {
+    ui::SetCurrentResourceModule({":/panelctltest"});
+    class TwoSizes : public CDialog {
+    public:
+        TwoSizes() : CDialog(301) {}
+        QWidget* Window(int id) const { return ui::WidgetFromHwnd(GetDlgItem(id)->GetSafeHwnd()); }
+        IOleControlObject* Control(int id) const { return GetDlgItem(id)->GetControlUnknown(); }
+    } dlg;
+    ASSERT_TRUE(dlg.Create());
+    constexpr int kSmall = 2101, kLarge = 2102, kSmallToo = 2103;
+    ASSERT_NE(dlg.Window(kSmall)->size(), dlg.Window(kLarge)->size());
+    ASSERT_EQ(dlg.Window(kSmall)->size(), dlg.Window(kSmallToo)->size());
+    const auto grab = [&](int id) {
+        return dlg.Window(id)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto show = [&](int id, int32_t v) {
+        EXPECT_EQ(Call(dlg.Control(id), 1, DISPATCH_PROPERTYPUT, {VARIANT::I4(v)}), S_OK);
+        return grab(id);
+    };
+    for (int id : {kLarge, kSmallToo, kSmall}) {
+        SCOPED_TRACE(id);
+        QWidget* sw = dlg.Window(id);
+        const QSize made = sw->size();
+        const QImage widest = show(id, -60), shorter = show(id, 5);
+        sw->resize(made.width() + 9, made.height() + 5);
+        grab(id);
+        sw->resize(made);
+        EXPECT_EQ(show(id, -60), widest);
+        EXPECT_EQ(show(id, 5), shorter);
+    }
+    dlg.DestroyWindow();
+}
+
 TEST_F(PanelDialog, HeldArrowRepeatsUntilReleased) {
     QWidget* sw = dlg->Window(kSwitch);
     const QPoint down(sw->width() - 3, sw->height() - 3);
