@@ -12,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +33,16 @@ bool WaylandReachable() {
         name = qEnvironmentVariable("XDG_RUNTIME_DIR") + u'/' + name;
     struct stat st {};
     return ::stat(QFile::encodeName(name).constData(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+bool IsSocket(const QByteArray& path) {
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+bool IsProgram(const QByteArray& path) {
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.constData(), X_OK) == 0;
 }
 
 } // namespace
@@ -108,6 +119,23 @@ FontConfigWarmUp::FontConfigWarmUp()
 
 FontConfigWarmUp::~FontConfigWarmUp() {
     m_thread.join();
+}
+
+void SkipHopelessBusLaunch() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && IsSocket(runtime + "/bus"))
+        return;
+    // libdbus runs the launcher from its own folder first, then looks for it on the PATH (where
+    // an empty entry is the working folder).
+    QList<QByteArray> folders{QByteArrayLiteral("/usr/bin")};
+    folders += qgetenv("PATH").split(':');
+    for (const QByteArray& folder : folders)
+        if (IsProgram((folder.isEmpty() ? QByteArrayLiteral(".") : folder) + "/dbus-launch"))
+            return;
+    // An address of no type D-Bus knows: each connection fails at once, with no process started.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 }
 
 SessionBusWarmUp::SessionBusWarmUp()

@@ -52,6 +52,15 @@ private:
     std::thread m_thread;
 };
 
+// Where no session bus can be found (no address is set, none listens in the runtime folder), D-Bus's
+// last resort is to fork this process and run dbus-launch, from its own folder or the PATH. Where
+// no such program is installed that fork can only fail, and at the start it is dear: the kernel
+// copies the process's page tables and marks every page it has to be copied, so the window's
+// thread faults again on each page it writes afterwards. This gives D-Bus, there alone, an
+// address that fails at once, as the launch would have. Call before any thread starts: it may set
+// the environment.
+void SkipHopelessBusLaunch();
+
 // Connects to the session bus on a worker thread while the window is made: the accessibility
 // bridge asks for that connection when the first control is named, and would otherwise wait on
 // the main thread for it (for a bus started on demand, several milliseconds). Joined when it

@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    SkipHopelessBusLaunch();
     // The sound device opens beside the display's connection; the dialog takes it. First, as it
     // may set the environment for the sound library before any other thread reads it.
     const sound::EarlyDevice earlySound;

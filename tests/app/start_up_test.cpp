@@ -312,6 +312,73 @@ TEST(OneCopy, TheRunningCopyDropsMalformedRequests) {
     EXPECT_NE(second.Error().indexOf(state), -1) << second.Error().toStdString();
 }
 
+// The minor page faults of the children `pid` has started and waited for: each child adds its
+// own, so it stays 0 for as long as the process has started no other process.
+long long ChildPageFaults(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = file.readAll();
+    // After the name: state, ppid, pgrp, session, tty, tpgid, flags, minflt, then cminflt.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 8 ? fields[8].toLongLong() : -1;
+}
+
+// With no session bus to find, D-Bus forks the program to run dbus-launch. Where no launcher is
+// installed, the program starts no process at all; where one is, it is still run.
+TEST(SessionBus, WithoutABusTheLauncherIsRunOnlyWhereOneIsInstalled) {
+    if (QFile::exists(QStringLiteral("/usr/bin/dbus-launch")))
+        GTEST_SKIP() << "dbus-launch is installed in /usr/bin, so a launcher is always there";
+    const std::string dir = Folder("nobus");
+    const std::string wave = dir + "/tone.wav";
+    testenv::WriteFile(wave, wavfixture::ToneFile(800, 1, 8000));
+    const std::string path = "[PathName]\r\nPN=" + wave + "\r\n[A3dRecPos]\r\nREC00=001 002 003 \r\n";
+    testenv::WriteFile(dir + "/p.a3d", path);
+    const QString q = QString::fromStdString(dir);
+    const QString launched = q + QStringLiteral("/launched");
+    for (const bool installed : {false, true}) {
+        SCOPED_TRACE(installed ? "a launcher on the PATH" : "no launcher anywhere");
+        const QString bin = q + (installed ? QStringLiteral("/with") : QStringLiteral("/without"));
+        const QString runtime = bin + QStringLiteral("/runtime");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (installed) {
+            // Notes that it ran and fails, as a launcher that finds no bus daemon does.
+            testenv::WriteFile(bin.toStdString() + "/dbus-launch",
+                               "#!/bin/sh\necho ran >> '" + launched.toStdString() + "'\nexit 1\n");
+            QFile::setPermissions(bin + QStringLiteral("/dbus-launch"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        QProcessEnvironment env = Environment(Display::Offscreen, bin + QStringLiteral("/state"));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("PATH"), bin);
+        // D-Bus launches a bus only for an X display; the window itself stays offscreen.
+        env.insert(QStringLiteral("DISPLAY"), UnusedDisplay());
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(Program(), {q + QStringLiteral("/p.a3d")});
+        ASSERT_TRUE(program.waitForStarted()) << program.errorString().toStdString();
+        const std::string work = bin.toStdString() + "/state/quorvel/a3dsave.tmp";
+        // The bus is asked for beside the start, before the window loads the path.
+        EXPECT_TRUE(WaitFor([&] { return testenv::ReadFile(work) == path; })) << testenv::ReadFile(work);
+        if (installed) {
+            EXPECT_TRUE(WaitFor([&] { return QFile::exists(launched); }));
+            EXPECT_GT(ChildPageFaults(program.processId()), 0);
+        } else {
+            QThread::msleep(1000);
+            EXPECT_EQ(ChildPageFaults(program.processId()), 0);
+        }
+        EXPECT_EQ(program.state(), QProcess::Running);
+        program.terminate();
+        if (!program.waitForFinished(10000)) {
+            program.kill();
+            program.waitForFinished();
+        }
+    }
+}
+
 // The sound device is missing: the system's own box, then one line of advice, and exit 1.
 TEST(NoSoundDevice, TheBoxThenOneLineOfAdviceAndExitOne) {
     ui::ScriptedPrompts prompts;
