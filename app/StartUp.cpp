@@ -121,21 +121,22 @@ FontConfigWarmUp::~FontConfigWarmUp() {
     m_thread.join();
 }
 
-void SkipHopelessBusLaunch() {
+bool SkipHopelessBusLaunch() {
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return;
+        return false;
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && IsSocket(runtime + "/bus"))
-        return;
+        return false;
     // libdbus runs the launcher from its own folder first, then looks for it on the PATH (where
     // an empty entry is the working folder).
     QList<QByteArray> folders{QByteArrayLiteral("/usr/bin")};
     folders += qgetenv("PATH").split(':');
     for (const QByteArray& folder : folders)
         if (IsProgram((folder.isEmpty() ? QByteArrayLiteral(".") : folder) + "/dbus-launch"))
-            return;
+            return false;
     // An address of no type D-Bus knows: each connection fails at once, with no process started.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    return true;
 }
 
 SessionBusWarmUp::SessionBusWarmUp()

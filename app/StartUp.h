@@ -57,9 +57,9 @@ private:
 // no such program is installed that fork can only fail, and at the start it is dear: the kernel
 // copies the process's page tables and marks every page it has to be copied, so the window's
 // thread faults again on each page it writes afterwards. This gives D-Bus, there alone, an
-// address that fails at once, as the launch would have. Call before any thread starts: it may set
-// the environment.
-void SkipHopelessBusLaunch();
+// address that fails at once, as the launch would have, and says so. Call before any thread
+// starts: it may set the environment.
+bool SkipHopelessBusLaunch();
 
 // Connects to the session bus on a worker thread while the window is made: the accessibility
 // bridge asks for that connection when the first control is named, and would otherwise wait on

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    SkipHopelessBusLaunch();
+    const bool noSessionBus = SkipHopelessBusLaunch();
     // The sound device opens beside the display's connection; the dialog takes it. First, as it
     // may set the environment for the sound library before any other thread reads it.
     const sound::EarlyDevice earlySound;
@@ -74,7 +74,10 @@ int main(int argc, char** argv) {
     core.reset();
     QApplication qapp(argc, argv);
     const FontWarmUp fonts(fontConfig);
-    const SessionBusWarmUp sessionBus;
+    // Without a bus there is no connection to make ahead: failing to find one is quick.
+    std::optional<SessionBusWarmUp> sessionBus;
+    if (!noSessionBus)
+        sessionBus.emplace();
     InstallTranslator(QCoreApplication::applicationDirPath().toStdString());
     OneCopy oneCopy(QString::fromStdString(win::GetWindowsDirectory()));
     switch (oneCopy.Claim(file)) {
