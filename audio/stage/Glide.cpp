@@ -87,6 +87,9 @@ bool PositionGlide::Gliding() const {
 }
 
 void PositionGlide::Run() {
+    // A position missed in one update holds the sound still for that update: the thread must
+    // be woken in time even beside a busy compiler.
+    sound::KeepUpWithTheMixer();
     using clock = std::chrono::steady_clock;
     std::unique_lock<std::mutex> hold(m_lock);
     int64_t placedFor = -1; // the update (on the mixer's clock) the last position was set for

@@ -5,10 +5,12 @@
 
 #include "render/Bounce.h"
 #include "render_fixture.h"
+#include "schedslice.h"
 
 #include "app/QuorvelDlg.h"
 #include "audio/AudioSource.h"
 #include "maindialog.h"
+#include "sound/output.h"
 #include "sound/testing.h"
 #include "testenv.h"
 #include "ui/testing.h"
@@ -24,6 +26,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -134,6 +137,17 @@ double SidebandDbc(const std::vector<float>& s, size_t from, size_t count, doubl
     return 10 * std::log10(side / power(carrier));
 }
 
+// A thread of this process has turns shorter than the test's own thread, which asked for none.
+bool AThreadAskedForShortTurns() {
+    const int64_t usual = schedslice::SliceNs(pid_t(syscall(SYS_gettid)));
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        const int64_t slice = schedslice::SliceNs(pid_t(std::stoi(task.path().filename().string())));
+        if (slice > 0 && slice < usual)
+            return true;
+    }
+    return false;
+}
+
 class LiveAgainstExport : public maindialog::Fixture {
 protected:
     void SetUp() override {
@@ -185,10 +199,18 @@ protected:
         // Where a recording of it would have left the source: the path starts where it is.
         const PathSample& first = samples.front();
         m_dlg->SetSourcePosition(float(first.y), float(-first.x), float(first.z));
+        // The device mixes in the program's short updates, each of which the glide must meet.
+        sound::MixClock clock;
+        EXPECT_TRUE(m_dlg->m_pSource && sound::MixedTime(m_dlg->m_pSource->m_pBuffer3D, clock));
+        EXPECT_LT(clock.updateNs, 7'000'000);
         QTest::qWait(300);
         m_dlg->OnClickPlay();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !m_dlg->m_bPlaying; }, int(samples.size()) * 50 + 5000))
             << m_dlg->m_nRecIndex << " of " << m_dlg->m_playSamples.size();
+        // The glide's thread asked for short turns, so a busy machine does not hold the sound.
+        if (schedslice::KernelKeepsSlices()) {
+            EXPECT_TRUE(AThreadAskedForShortTurns());
+        }
         QTest::qWait(300);
         return Close();
     }
@@ -269,7 +291,10 @@ TEST_P(LiveAgainstExportOn, ASlowRadialPathGlidesAsItsExportWithoutZipper) {
 }
 
 TEST_P(LiveAgainstExportOn, ACircleSoundsAsItsExport) {
-    ExpectSameLevels(Play(Circle(), GetParam()), Export(Circle(), GetParam()));
+    // Heard first, as in the program, whose window opens its device before any export: the
+    // library reads its configuration (the device's period with it) at its first use.
+    const Sound live = Play(Circle(), GetParam());
+    ExpectSameLevels(live, Export(Circle(), GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, LiveAgainstExportOn,

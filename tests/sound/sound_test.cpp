@@ -7,6 +7,7 @@
 #include "sound/testing.h"
 
 #include "fault_plan_suite.h"
+#include "schedslice.h"
 
 #include "ole/create.h"
 #include "testenv.h"
@@ -641,5 +642,31 @@ INSTANTIATE_TEST_SUITE_P(Opened, RealOutput,
                              }
                              return "";
                          });
+
+// A thread that keeps up with the mixer asks for short turns and keeps the nice value it was
+// given (a program started under `nice` stays as nice); other threads are left as they were.
+TEST(MixerPace, AThreadAsksForShortTurnsAndKeepsItsNiceValue) {
+    if (!schedslice::KernelKeepsSlices())
+        GTEST_SKIP() << "this kernel keeps no slice of a thread's own";
+    const pid_t caller = pid_t(syscall(SYS_gettid));
+    const int64_t callerSlice = schedslice::SliceNs(caller);
+    int64_t slice = -1;
+    int nice = -100;
+    bool asked = false;
+    std::thread([&] {
+        const pid_t self = pid_t(syscall(SYS_gettid));
+        ASSERT_EQ(setpriority(PRIO_PROCESS, id_t(self), 3), 0);
+        asked = sound::KeepUpWithTheMixer();
+        slice = schedslice::SliceNs(self);
+        nice = schedslice::NiceOf(self);
+    }).join();
+    EXPECT_TRUE(asked);
+    // Shorter than the kernel's own (a few milliseconds), and a small part of an update (5.8 ms).
+    EXPECT_GT(slice, 0);
+    EXPECT_LT(slice, callerSlice);
+    EXPECT_LE(slice, 1'000'000);
+    EXPECT_EQ(nice, 3);
+    EXPECT_EQ(schedslice::SliceNs(caller), callerSlice);
+}
 
 } // namespace

@@ -9,7 +9,11 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 namespace sound {
@@ -110,6 +114,40 @@ std::string HrtfStatusName(int status) {
 
 void ForgetThreadDevice() {
     detail::ForgetThreadDevice();
+}
+
+namespace {
+
+// The kernel's struct sched_attr: its own header cannot be included beside glibc's <sched.h>.
+struct SchedAttr {
+    uint32_t size;
+    uint32_t policy;
+    uint64_t flags;
+    int32_t nice;
+    uint32_t priority;
+    uint64_t runtime; // the fair classes: the slice asked for, in ns (0: the kernel's own)
+    uint64_t deadline;
+    uint64_t period;
+    uint32_t utilMin;
+    uint32_t utilMax;
+};
+
+// Many times a glide's work for one update (a clock read and a position), and well under the
+// update itself (5.8 ms); the kernel's own slice is a few milliseconds.
+constexpr uint64_t kShortSliceNs = 200'000;
+
+} // namespace
+
+bool KeepUpWithTheMixer() {
+    SchedAttr attr{};
+    if (syscall(SYS_sched_getattr, 0, &attr, sizeof attr, 0) != 0)
+        return false;
+    // Only the fair classes take a slice: a real-time thread needs none, an idle one asked to be.
+    if (attr.policy != SCHED_OTHER && attr.policy != SCHED_BATCH)
+        return false;
+    attr.size = sizeof attr;
+    attr.runtime = kShortSliceNs;
+    return syscall(SYS_sched_setattr, 0, &attr, 0) == 0;
 }
 
 struct OfflineDevice::Impl {

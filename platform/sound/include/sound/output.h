@@ -44,6 +44,12 @@ std::string HrtfStatusName(int status);
 // so the device can close: the layer makes a device current per thread.
 void ForgetThreadDevice();
 
+// The calling thread acts once in each of the mixer's updates (a glide): it asks the scheduler
+// for short turns, so that on a busy machine it is woken within a fraction of an update, not
+// after another program's whole turn. Its nice value and policy stay as they are. False where the
+// kernel refuses; kernels before 6.12 take the request and ignore it.
+bool KeepUpWithTheMixer();
+
 // How far the device `buffer` plays on has mixed, and how long one of its updates lasts (a
 // position set now is mixed in the next update, faded in across it, so heard in full at that
 // update's end): the clock a glide follows, so the sound moves at the pace the mixer writes it.
