@@ -6,6 +6,7 @@
 #include "sofa.h"
 
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -177,6 +178,10 @@ ALCint DataSetOfRate(const Device& dev, int rate) {
 // The attribute list for `mode`: the device's own attributes plus the HRTF request and its data set.
 std::vector<ALCint> WithMode(Device& dev, OutputMode mode) {
     std::vector<ALCint> all = dev.attrs;
+    // No effect slots are ever made, so no voice needs a send to one: the library otherwise keeps
+    // two per voice for each of its 256 voices (0.8 MB, zeroed as the context is made).
+    all.push_back(ALC_MAX_AUXILIARY_SENDS);
+    all.push_back(0);
     if (mode != OutputMode::Configured) {
         all.push_back(ALC_HRTF_SOFT);
         all.push_back(mode == OutputMode::Headphones ? ALC_TRUE : ALC_FALSE);
